@@ -1,0 +1,55 @@
+# Helpers that give every target of ours the same include root and warnings.
+
+# velmo_library(NAME SOURCES... [LIBS libs...])
+function(velmo_library name)
+  cmake_parse_arguments(V "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${V_SOURCES} ${V_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror)
+  if(V_LIBS)
+    target_link_libraries(${name} PUBLIC ${V_LIBS})
+  endif()
+endfunction()
+
+# velmo_executable(NAME SOURCES... [LIBS libs...])
+function(velmo_executable name)
+  cmake_parse_arguments(V "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${V_SOURCES} ${V_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror)
+  if(V_LIBS)
+    target_link_libraries(${name} PRIVATE ${V_LIBS})
+  endif()
+endfunction()
+
+# velmo_test(NAME SOURCES... [LIBS libs...]): a GoogleTest executable whose
+# cases CTest discovers when the tests run (not at build time).
+function(velmo_test name)
+  cmake_parse_arguments(V "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${V_SOURCES} ${V_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror)
+  target_link_libraries(${name} PRIVATE ${V_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# velmo_fuzzer(NAME SOURCE [LIBS libs...]): a libFuzzer target.
+function(velmo_fuzzer name)
+  cmake_parse_arguments(V "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${V_SOURCES} ${V_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${V_LIBS})
+  set_property(GLOBAL APPEND PROPERTY VELMO_FUZZERS ${name})
+endfunction()
+
+# velmo_benchmark(NAME SOURCES... [LIBS libs...])
+function(velmo_benchmark name)
+  cmake_parse_arguments(V "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${V_SOURCES} ${V_UNPARSED_ARGUMENTS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror)
+  target_link_libraries(${name} PRIVATE ${V_LIBS} benchmark::benchmark)
+endfunction()

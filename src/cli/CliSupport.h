@@ -1,0 +1,80 @@
+// Shared plumbing of velmo-cli: argument parsing, the common options (-e,
+// --raw, --hex, --json), turning arguments into GBK texts and printing
+// results as UTF-8, hex or JSON.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/Text.h"
+
+namespace velmo::cli {
+
+// A usage error: main prints it with the command's usage and exits 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct CommonOptions {
+    bool escapes = false;  // -e
+    bool raw = false;      // --raw: arguments are bytes, not UTF-8
+    bool hex = false;      // --hex
+    bool json = false;     // --json
+};
+
+// The arguments after the command words. Options are taken out by name; what
+// remains are the positionals. "--" ends option parsing.
+class Args {
+public:
+    explicit Args(std::vector<std::string> items);
+
+    // Takes out a flag (e.g. "-i", "--json"); true when it was there.
+    bool Flag(std::string_view name);
+    // Takes out "--name VALUE" or "--name=VALUE" (the last one wins).
+    std::optional<std::string> Option(std::string_view name);
+    // Takes out every occurrence of a repeatable option, in order.
+    std::vector<std::string> Options(std::string_view name);
+    // Takes out an integer option; a value that is not an integer is a usage error.
+    std::optional<int> IntOption(std::string_view name);
+    // The common options, taken out.
+    CommonOptions Common();
+    // What remains; an unknown option is a usage error. Checks the count.
+    std::vector<std::string> Positionals(size_t min, size_t max);
+
+private:
+    std::vector<std::string> items_;
+    size_t dashdash_;  // index of "--" or items_.size()
+};
+
+int ParseInt(const std::string& s, std::string_view what);
+
+// An argument as a GBK text: -e escapes applied (their bytes go in as they
+// are), the rest converted from UTF-8 unless --raw.
+std::string ArgBytes(const std::string& arg, const CommonOptions& o);
+Text ArgText(const std::string& arg, const CommonOptions& o);
+
+std::string HexOf(std::string_view bytes);
+std::string JsonString(std::string_view utf8);
+// A GBK value as a JSON string (UTF-8), or its hex with --hex.
+std::string JsonValue(std::string_view gbk, const CommonOptions& o);
+
+// Prints a text (or bytes) result: UTF-8 and a newline, or its hex.
+void PrintText(std::string_view gbk, const CommonOptions& o);
+// Prints a list: a JSON array with --json, else one item per line.
+void PrintList(const std::vector<Text>& items, const CommonOptions& o);
+
+// Reads a whole file as raw bytes; a missing file is a usage error.
+std::string ReadFileBytes(const std::string& path);
+
+using CommandFn = int (*)(Args& args);
+
+// Registers a top-level command ("text", "decode", ...). Each command file
+// holds one registrar at namespace scope.
+struct CommandRegistrar {
+    CommandRegistrar(const char* name, const char* usage, CommandFn fn);
+};
+
+}  // namespace velmo::cli

@@ -1,0 +1,28 @@
+// Code-page conversion over glibc iconv: GBK (the Windows code page 936
+// table, CP936) is the program's inner encoding; UTF-8 is what the terminal,
+// Qt, PCRE2 and Duktape speak.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/Text.h"
+
+namespace velmo {
+
+// Converts bytes from one iconv charset to another. Bytes that are invalid
+// in the source, or characters the target lacks, become '?' (the Windows
+// default character) so a conversion never fails half-way. Returns nothing
+// when iconv does not know one of the charset names.
+std::optional<std::string> ConvertCharset(std::string_view in, const char* from, const char* to);
+
+// UTF-8 -> GBK text (stops at the first zero character).
+Text GbkFromUtf8(std::string_view utf8);
+// GBK -> UTF-8.
+std::string Utf8FromGbk(std::string_view gbk);
+
+// A GBK text from a UTF-8 literal in our sources: Gbk("解析出错！！！").
+inline Text Gbk(std::string_view utf8) { return GbkFromUtf8(utf8); }
+
+}  // namespace velmo

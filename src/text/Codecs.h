@@ -1,0 +1,21 @@
+// Small codecs the site rules need: percent decoding, UTF-8 to GBK,
+// hexadecimal, the program's own Base64 decoder, CRC-32 and random digits.
+#pragma once
+
+#include <cstdint>
+
+#include "text/Text.h"
+
+namespace velmo {
+
+Text PercentDecode(const Text& t, bool utf8 = false);
+Text Utf8ToGbk(const Text& t);
+int64_t HexToInt(const Text& t);
+// Lets the window process pending messages after each group of four
+// characters (through the platform pump hook).
+Bytes Base64Decode(const Text& t, bool StripTrailingZeros = false);
+int32_t TextCrc32(const Text& t);
+int RandomInt(int low, int high);
+Text RandomDigits(int count, int kind);
+
+}  // namespace velmo
