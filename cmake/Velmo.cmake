@@ -3,6 +3,10 @@
 # velmo_library(NAME SOURCES... [LIBS libs...])
 function(velmo_library name)
   cmake_parse_arguments(V "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT V_SOURCES AND NOT V_UNPARSED_ARGUMENTS)
+    message(STATUS "${name}: no sources yet, skipped")
+    return()
+  endif()
   add_library(${name} STATIC ${V_SOURCES} ${V_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Werror)
@@ -52,4 +56,17 @@ function(velmo_benchmark name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Werror)
   target_link_libraries(${name} PRIVATE ${V_LIBS} benchmark::benchmark)
+endfunction()
+
+# velmo_embed_file(TARGET SYMBOL FILE): compiles FILE's bytes into TARGET as
+# `extern const unsigned char SYMBOL[]` and `extern const std::size_t SYMBOL_size`.
+function(velmo_embed_file target symbol file)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/embed_${symbol}.cpp)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DIN=${file} -DOUT=${out} -DSYMBOL=${symbol}
+            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
+    DEPENDS ${file} ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
+    COMMENT "Embedding ${file}")
+  target_sources(${target} PRIVATE ${out})
 endfunction()
