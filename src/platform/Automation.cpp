@@ -1,0 +1,116 @@
+// The ProgID table, its switch-off list and the XMLHTTP holder.
+#include "platform/Automation.h"
+
+#include <cstdlib>
+
+namespace velmo {
+
+namespace {
+
+std::string FoldCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool IsSwitchedOff(std::string_view progId) {
+    const std::string key = FoldCase(progId);
+    for (const std::string& off : DisabledProgIds()) {
+        if (FoldCase(off) == key) return true;
+    }
+    return false;
+}
+
+std::unique_ptr<AutomationObject>& XmlHttpHolder() {
+    static std::unique_ptr<AutomationObject> holder;
+    return holder;
+}
+
+}  // namespace
+
+std::vector<std::string> DisabledProgIds() {
+    std::vector<std::string> out;
+    const char* env = std::getenv("VELMO_DISABLE_PROGIDS");
+    if (!env) return out;
+    std::string_view rest(env);
+    while (true) {
+        const size_t comma = rest.find(',');
+        std::string_view name = TrimBlanks(rest.substr(0, comma));
+        if (!name.empty()) out.emplace_back(name);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return out;
+}
+
+AutomationRegistry& AutomationRegistry::Global() {
+    static AutomationRegistry registry = [] {
+        AutomationRegistry r;
+        RegisterXmlHttpObjects(r);
+        return r;
+    }();
+    return registry;
+}
+
+void AutomationRegistry::Register(std::string_view progId, AutomationFactory factory) {
+    entries_[FoldCase(progId)] = std::move(factory);
+}
+
+bool AutomationRegistry::Unregister(std::string_view progId) {
+    return entries_.erase(FoldCase(progId)) > 0;
+}
+
+bool AutomationRegistry::IsRegistered(std::string_view progId) const {
+    return entries_.count(FoldCase(progId)) > 0;
+}
+
+bool AutomationRegistry::IsAvailable(std::string_view progId) const {
+    return IsRegistered(progId) && !IsSwitchedOff(progId);
+}
+
+std::unique_ptr<AutomationObject> AutomationRegistry::Create(std::string_view progId) const {
+    auto it = entries_.find(FoldCase(progId));
+    if (it == entries_.end() || !it->second || IsSwitchedOff(progId)) return nullptr;
+    try {
+        return it->second(std::string(progId));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<AutomationObject> AutomationRegistry::CreateFirst(
+    std::span<const std::string_view> progIds, int* attempts) const {
+    int tried = 0;
+    std::unique_ptr<AutomationObject> object;
+    for (std::string_view id : progIds) {
+        ++tried;
+        object = Create(id);
+        if (object) break;
+    }
+    if (attempts) *attempts = tried;
+    return object;
+}
+
+void RegisterXmlHttpObjects(AutomationRegistry& registry) {
+    for (std::string_view id : kXmlHttpProgIds) {
+        registry.Register(id, [](const std::string& progId) -> std::unique_ptr<AutomationObject> {
+            return std::make_unique<XmlHttpObject>(progId);
+        });
+    }
+}
+
+XmlHttpObject* ProgramXmlHttp() { return dynamic_cast<XmlHttpObject*>(XmlHttpHolder().get()); }
+
+void SetProgramXmlHttp(std::unique_ptr<AutomationObject> object) { XmlHttpHolder() = std::move(object); }
+
+void ReleaseProgramXmlHttp() { XmlHttpHolder().reset(); }
+
+}  // namespace velmo
