@@ -2,11 +2,28 @@
 // dispatch over the twenty site rules, writing results into the form.
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace velmo {
 
 class Form;
 class Desktop;
 
+// What a parse run calls out to besides the form and the desktop.
+struct ParseHooks {
+    // The play step, run directly before each of the run's empty checks.
+    // Empty: nothing is played.
+    std::function<void(Form&)> PlayResult;
+    // Told the path of every file the run wrote (site 5's download).
+    std::function<void(const std::string& path)> FileWritten;
+};
+
+// The hooks the two-argument ParseCommand uses. The player wiring installs
+// its play step here; by default nothing is played.
+ParseHooks& DefaultParseHooks();
+
 void ParseCommand(Form& form, Desktop& desktop);
+void ParseCommand(Form& form, Desktop& desktop, const ParseHooks& hooks);
 
 }  // namespace velmo

@@ -1,0 +1,11 @@
+// The site blocks of sites 17 and 18, whose pages carry no media address.
+#pragma once
+
+#include "sites/SiteBlocks.h"
+
+namespace velmo {
+
+void HeadlineVideoAddress(ParseRun& run);  // 17
+void BilibiliBlock(ParseRun& run);         // 18
+
+}  // namespace velmo

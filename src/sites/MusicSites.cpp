@@ -1,0 +1,118 @@
+// The DJ music sites whose rules are not a table row: 5 (清风dj网, a site
+// script and a download), 6 (DJ混音舞曲网), 7 (dj娱乐网, UTF-8 percent
+// decoding) and 9 (ik深港dj网, four session fetches and a "|" split).
+#include "net/Clients.h"
+#include "platform/CodePage.h"
+#include "script/ScriptObject.h"
+#include "sites/DownloadFile.h"
+#include "sites/Hosts.h"
+#include "sites/MusicSites.h"
+#include "text/Codecs.h"
+#include "text/TextOps.h"
+
+namespace velmo {
+
+namespace {
+
+const char* const kIphoneAgent =
+    "User-Agent:Mozilla/5.0 (iPhone; U; CPU iPhone OS 3_0 like Mac OS X; en-us) "
+    "AppleWebKit/528.18 (KHTML, like Gecko) Version/4.0 Mobile/7A341 Safari/528.16";
+
+// Downloads the media and stores it as <code>.mp4 in the download folder.
+// The code comes from the user, so it must be a plain file name: anything
+// that could steer the path elsewhere is refused before any byte is fetched.
+void DownloadQingfengMedia(ParseRun& run, const Text& code, const Text& media) {
+    if (!IsPlainFileName(code)) {
+        run.Show(messages::BadFileName());
+        return;
+    }
+    RequestOptions o;
+    o.Headers = Text(kIphoneAgent);
+    o.NoRedirect = true;
+    // One copy of the media in memory: the body is written straight out.
+    const Bytes body = HttpObjectFetch(media, o);
+    const std::string folder = DownloadFolder();
+    const std::string name = Utf8FromGbk(code.view()) + ".mp4";
+    if (!SaveFileAtomically(folder, name, body)) {
+        run.Show(messages::SaveFailed(GbkFromUtf8(folder + "/" + name)));
+        return;
+    }
+    if (run.hooks.FileWritten) run.hooks.FileWritten(folder + "/" + name);
+}
+
+}  // namespace
+
+Text QingfengMediaAddress(const Text& page) {
+    Text arg = TextBetween(page, "x.O000O0OO0O0OO('", "')");
+    ValueList<Text> parts = SplitText(arg, "','");
+    // A page without the script call gives fewer than two arguments: the
+    // address is then built with an empty middle part.
+    Text v = parts.size() >= 2 ? RunJiami(parts[0], parts[1]) : Text();
+    return Text("http://") + hosts::QingfengMedia + "/mp4/" + v + ".mp4";
+}
+
+void QingfengBlock(ParseRun& run) {
+    const Text code = run.Input();
+    Text page = ToText(HttpObjectFetch(Text("http://") + hosts::QingfengPage + "/play/" + code + ".html"));
+    Text media = QingfengMediaAddress(page);
+    DownloadQingfengMedia(run, code, media);
+    if (ParseRun::Ended()) return;
+    run.SetResult(media);
+}
+
+void HunyinBlock(ParseRun& run) {
+    Text page = ToText(HttpObjectFetch(run.Input()));
+    Text x = TextBetween(page, "var Dj95_wma=\"", "\";\r");
+    run.SetResult(Text("http://") + hosts::HunyinMedia + ":81/mp4" + x);
+}
+
+void YuleBlock(ParseRun& run) {
+    Text page = ToText(HttpObjectFetch(Text("http://") + hosts::YuleSite + "/downShow.asp?id=" + run.Input()));
+    Text x = TextBetween(page, "<source src=\"", "\" type=\"audio/mpeg\">");
+    run.SetResult(PercentDecode(x, true));
+}
+
+Text IkSiteAddress(const Text& t) {
+    Text c = HttpSessionFetch(Text("http://") + hosts::IkPicture + "/i/c.php");
+    if (ParseRun::Ended()) return {};
+    Text k = TextBetween(c, "var ikdj=\"", "\";") + "/";
+    Text i = TextBetween(c, "var ik123=\"", "\"; var ikdj");
+
+    Text p = HttpSessionFetch(t);
+    if (ParseRun::Ended()) return {};
+    Text f = TextBetween(p, ";var furl=\"", ".flv\";");
+
+    Text q = HttpSessionFetch(Text("http://") + k + "_sys_vw.vhtml?js=yes");
+    if (ParseRun::Ended()) return {};
+    Text s = TextBetween(q, "VW_VSID=\"", "\";");
+
+    Text media = Text("http://") + k + i + f + ".ik?vsid=" + s + "&name=" + hosts::IkNameTag;
+
+    Text p2 = HttpSessionFetch(t);
+    if (ParseRun::Ended()) return {};
+    Text title = TextBetween(p2, "</TITLE><meta name=\"keywords\" content=\"",
+                             "\" /><meta name=\"description");
+    return t + "|" + title + "|" + media;
+}
+
+BlockOutcome IkBlock(ParseRun& run) {
+    run.SetResult(Text());
+    Text t = run.Input();
+    if (t.empty()) {
+        run.Show(messages::EnterAddress());
+        return BlockOutcome::Continue;
+    }
+    // The scheme test is exact: "https://" or "HTTP://" get "http://" too.
+    if (TextLeft(t, 7) != Text("http://")) t = Text("http://") + t;
+    if (TextBetween(t, "www.", ".com") == Text(hosts::IkDomainLabel)) {
+        Text r = IkSiteAddress(t);
+        if (ParseRun::Ended()) return BlockOutcome::EndRun;
+        ValueList<Text> parts = SplitText(r, "|");
+        Text media = parts.size() >= 3 ? parts[2] : Text();
+        run.form.AppendText("编辑框2", media + "\r\n\r\n");
+    }
+    // Recognised or not, the run ends with this block.
+    return BlockOutcome::EndRun;
+}
+
+}  // namespace velmo

@@ -1,0 +1,138 @@
+// The parse command's frame: set-up, the update gate, the page fetch, the
+// first dispatch over sites 0-4, the fifteen passes over sites 5-19 with
+// their empty checks, and the shared steps ResetDisplay and ReportParseError.
+#include "sites/ParseCommand.h"
+
+#include "net/Clients.h"
+#include "platform/CodePage.h"
+#include "platform/DefaultPicture.h"
+#include "sites/Hosts.h"
+#include "sites/ParseRun.h"
+#include "sites/SiteBlocks.h"
+#include "text/TextOps.h"
+
+namespace velmo {
+
+namespace {
+
+// Runs nest: the session client and the Base64 decoder let the window
+// process a second click inside a run. When any of them ends the program,
+// every run on the stack must unwind without touching anything further,
+// and the exit routine must run only once. The state lives as long as the
+// outermost run.
+struct NestState {
+    int depth = 0;
+    bool ended = false;
+};
+thread_local NestState nest;
+
+class NestScope {
+public:
+    NestScope() { ++nest.depth; }
+    ~NestScope() {
+        if (--nest.depth == 0) nest.ended = false;
+    }
+    NestScope(const NestScope&) = delete;
+    NestScope& operator=(const NestScope&) = delete;
+};
+
+Text UpdatePageAddress() {
+    return Text("http://") + hosts::UpdateBlog + hosts::UpdatePagePath;
+}
+
+// True when the run may go on: the notice page announces a latest version
+// strictly greater than the history version. Otherwise the user is told,
+// the notice opens in the browser and the program ends.
+bool UpdateGate(ParseRun& run) {
+    Text notice = ToText(HttpInetFetch(UpdatePageAddress()));
+    Text latest = TextBetween(notice, Gbk("最新版本："), "</div>");
+    Text history = TextBetween(notice, Gbk("历史版本："), "</div>");
+    if (ToInt(latest) > ToInt(history)) return true;
+    run.Show(messages::NotLatestVersion());
+    if (ParseRun::Ended()) return false;
+    run.desktop.OpenAddress(UpdatePageAddress() + "/");
+    run.EndProgram(0);
+    return false;
+}
+
+// The play step and the empty check that follows it; the frame has 21.
+void PlayAndCheck(ParseRun& run) {
+    if (run.hooks.PlayResult) {
+        run.hooks.PlayResult(run.form);
+        if (ParseRun::Ended()) return;
+    }
+    if (CompareText(run.form.GetText("编辑框2"), Text()) == 0) ResetDisplay(run.form);
+}
+
+void RunFrame(ParseRun& run) {
+    if (!UpdateGate(run)) return;
+
+    RequestOptions get;
+    get.Method = 0;
+    run.PageText = HttpSessionFetch(run.Input(), get);
+    if (ParseRun::Ended()) return;
+
+    // First dispatch: the index is read once and compared with 0-4 in turn.
+    int index = run.form.ComboIndex();
+    for (int site = 0; site <= 4; ++site) {
+        if (index != site) continue;
+        RunDjSiteBlock(run, site);
+        if (ParseRun::Ended()) return;
+        PlayAndCheck(run);
+        if (ParseRun::Ended()) return;
+        break;
+    }
+
+    // Second dispatch: fifteen passes, the index read afresh at every test,
+    // so a selection changed by a nested run takes effect here.
+    for (int k = 5; k <= 19; ++k) {
+        PlayAndCheck(run);
+        if (ParseRun::Ended()) return;
+        if (run.form.ComboIndex() != k) continue;
+        BlockOutcome outcome = RunSiteBlock(run, k);
+        if (ParseRun::Ended() || outcome == BlockOutcome::EndRun) return;
+    }
+    PlayAndCheck(run);
+}
+
+}  // namespace
+
+void ParseRun::EndProgram(int code) {
+    // Marked before the call: the window's exit does not return.
+    nest.ended = true;
+    desktop.EndProgram(code);
+}
+
+bool ParseRun::Ended() { return nest.ended; }
+
+ParseHooks& DefaultParseHooks() {
+    static ParseHooks hooks;
+    return hooks;
+}
+
+void ResetDisplay(Form& form) {
+    form.SetPicture(DefaultPicture());
+    form.SetText("透明标签1", Gbk("歌名"));
+    form.SetText("透明标签2", Gbk("类别"));
+}
+
+void ReportParseError(ParseRun& run, const Text& comparison) {
+    if (run.form.GetText("编辑框2") != comparison) return;
+    run.Show(messages::ParseError());
+    if (ParseRun::Ended()) return;
+    run.SetResult(Text());
+}
+
+void ParseCommand(Form& form, Desktop& desktop) {
+    ParseCommand(form, desktop, DefaultParseHooks());
+}
+
+void ParseCommand(Form& form, Desktop& desktop, const ParseHooks& hooks) {
+    // A click that arrives after a nested run ended the program does nothing.
+    if (nest.ended) return;
+    NestScope scope;
+    ParseRun run(form, desktop, hooks);  // creates the run's RegexObject
+    RunFrame(run);
+}
+
+}  // namespace velmo
