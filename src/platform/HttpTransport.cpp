@@ -1,0 +1,526 @@
+// The libcurl transport: option set-up stage by stage, the header block
+// handed over line by line with libcurl's defaults suppressed, the final
+// response's raw header block collected, and failures classified by stage.
+#include "platform/HttpTransport.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+#include "platform/ConnectTo.h"
+
+namespace velmo {
+
+namespace {
+
+bool GlobalInit() {
+    static const bool ok = [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
+        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+        bool http = false, https = false;
+        for (const char* const* p = info ? info->protocols : nullptr; p && *p; ++p) {
+            if (std::strcmp(*p, "http") == 0) http = true;
+            if (std::strcmp(*p, "https") == 0) https = true;
+        }
+        return http && https;
+    }();
+    return ok;
+}
+
+std::atomic<uint64_t> g_maxBody{uint64_t{2} << 30};
+
+// A list of strings for libcurl, freed with its owner.
+struct SList {
+    curl_slist* list = nullptr;
+    SList() = default;
+    SList(const SList&) = delete;
+    SList& operator=(const SList&) = delete;
+    ~SList() { curl_slist_free_all(list); }
+    bool Add(const std::string& s) {
+        curl_slist* n = curl_slist_append(list, s.c_str());
+        if (!n) return false;
+        list = n;
+        return true;
+    }
+};
+
+struct Easy {
+    CURL* h = curl_easy_init();
+    Easy() = default;
+    Easy(const Easy&) = delete;
+    Easy& operator=(const Easy&) = delete;
+    ~Easy() {
+        if (h) curl_easy_cleanup(h);
+    }
+};
+
+bool IsTokenChar(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+bool IsToken(std::string_view s) {
+    if (s.empty()) return false;
+    for (unsigned char c : s)
+        if (!IsTokenChar(c)) return false;
+    return true;
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// Host names and addresses only: anything that could change how the address
+// is read (spaces, "/", "@", "?", "#", line breaks, ...) is refused.
+bool IsValidHost(std::string_view h) {
+    if (h.empty()) return false;
+    if (h.front() == '[') {
+        if (h.size() < 3 || h.back() != ']') return false;
+        for (unsigned char c : h.substr(1, h.size() - 2))
+            if (!std::isxdigit(c) && c != ':' && c != '.') return false;
+        return true;
+    }
+    for (unsigned char c : h)
+        if (!std::isalnum(c) && c != '-' && c != '.' && c != '_') return false;
+    return true;
+}
+
+// The path as given, with only the bytes an address cannot carry (controls,
+// space, DEL and bytes above 0x7F) percent-encoded, as the platform's own
+// request functions did.
+std::string EscapePath(std::string_view path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (unsigned char c : path) {
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// State shared with libcurl's callbacks during one perform.
+struct Transfer {
+    HttpResponse* response = nullptr;
+    bool inFinalBlock = false;  // a status line was seen, its block is open
+    bool blockComplete = false; // the empty line closing the block was seen
+    bool tooLarge = false;
+    bool stalled = false;
+    bool stalledConnecting = false;
+    uint64_t maxBody = 0;
+    long connectLimitMs = 0;
+    long idleLimitMs = 0;
+    std::chrono::steady_clock::time_point start, lastActivity;
+    bool connected = false;
+    curl_off_t lastBytes = -1;
+    CURL* easy = nullptr;
+
+    void Touch() { lastActivity = std::chrono::steady_clock::now(); }
+};
+
+size_t OnHeader(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t len = size * n;
+    t->Touch();
+    std::string_view line(data, len);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.substr(0, 5) == "HTTP/") {
+        // A new response (an interim 1xx or a redirect hop): start over.
+        t->response->headers.clear();
+        t->response->body.clear();
+        t->inFinalBlock = true;
+        t->blockComplete = false;
+    } else if (!t->inFinalBlock || t->blockComplete) {
+        return len;  // trailers after the body are not part of the block
+    }
+    constexpr size_t kMaxHeaderBlock = 1 << 20;
+    if (t->response->headers.size() + line.size() + 2 > kMaxHeaderBlock) return 0;
+    t->response->headers.append(line);
+    t->response->headers.append("\r\n");
+    if (line.empty()) {
+        t->blockComplete = true;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+            length > 0) {
+            if (static_cast<uint64_t>(length) > t->maxBody) {
+                t->tooLarge = true;
+                return 0;
+            }
+            long code = 0;
+            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+            if (code < 300 || code >= 400) t->response->body.reserve(static_cast<size_t>(length));
+        }
+    }
+    return len;
+}
+
+size_t OnBody(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t len = size * n;
+    t->Touch();
+    if (t->response->body.size() + len > t->maxBody) {
+        t->tooLarge = true;
+        return 0;
+    }
+    t->response->body.append(data, len);
+    return len;
+}
+
+// The stage time-outs: libcurl's connect time-out bounds resolve + connect;
+// once connected, the watchdog here ends a transfer that moves no byte for
+// longer than the send/receive limit.
+int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+    (void)dltotal;
+    (void)ultotal;
+    auto* t = static_cast<Transfer*>(user);
+    auto now = std::chrono::steady_clock::now();
+    if (!t->connected) {
+        // Connected means name, TCP and TLS are done: libcurl's connect
+        // time-out covers those.
+        curl_off_t readyUs = 0;
+        curl_easy_getinfo(t->easy, CURLINFO_PRETRANSFER_TIME_T, &readyUs);
+        if (readyUs > 0) {
+            t->connected = true;
+            t->lastActivity = now;
+        }
+    }
+    if (dlnow + ulnow != t->lastBytes) {
+        t->lastBytes = dlnow + ulnow;
+        t->lastActivity = now;
+    }
+    if (t->connected && t->idleLimitMs > 0) {
+        auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - t->lastActivity).count();
+        if (idle > t->idleLimitMs) {
+            t->stalled = true;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user);
+void UnlockShare(CURL*, curl_lock_data data, void* user);
+
+bool IsConnectFailure(CURLcode c) {
+    switch (c) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_USE_SSL_FAILED:
+        case CURLE_SEND_ERROR:
+        case CURLE_PROXY:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// ---- cookie stores ----
+
+struct CookieStore::Impl {
+    CURLSH* share = nullptr;
+    std::mutex locks[CURL_LOCK_DATA_LAST];
+};
+
+namespace {
+
+void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<CookieStore::Impl*>(user)->locks[data].lock();
+}
+void UnlockShare(CURL*, curl_lock_data data, void* user) {
+    static_cast<CookieStore::Impl*>(user)->locks[data].unlock();
+}
+
+}  // namespace
+
+CookieStore::CookieStore() : impl_(std::make_unique<Impl>()) {
+    if (!GlobalInit()) return;
+    impl_->share = curl_share_init();
+    if (!impl_->share) return;
+    curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, &LockShare);
+    curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, &UnlockShare);
+    curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_.get());
+    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+}
+
+CookieStore::~CookieStore() {
+    if (impl_->share) curl_share_cleanup(impl_->share);
+}
+
+std::string CookieStore::Dump() const {
+    std::string out;
+    if (!impl_->share) return out;
+    Easy e;
+    if (!e.h) return out;
+    curl_easy_setopt(e.h, CURLOPT_SHARE, impl_->share);
+    curl_easy_setopt(e.h, CURLOPT_COOKIEFILE, "");
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(e.h, CURLINFO_COOKIELIST, &list) == CURLE_OK) {
+        for (curl_slist* p = list; p; p = p->next) {
+            out += p->data;
+            out += '\n';
+        }
+        curl_slist_free_all(list);
+    }
+    curl_easy_setopt(e.h, CURLOPT_SHARE, nullptr);
+    return out;
+}
+
+void CookieStore::Clear() {
+    if (!impl_->share) return;
+    Easy e;
+    if (!e.h) return;
+    curl_easy_setopt(e.h, CURLOPT_SHARE, impl_->share);
+    curl_easy_setopt(e.h, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(e.h, CURLOPT_COOKIELIST, "ALL");
+    curl_easy_setopt(e.h, CURLOPT_SHARE, nullptr);
+}
+
+std::shared_ptr<CookieStore> ProcessCookieStore() {
+    static const std::shared_ptr<CookieStore> store = std::make_shared<CookieStore>();
+    return store;
+}
+
+// ---- settings ----
+
+uint64_t MaxBodyBytes() { return g_maxBody.load(); }
+void SetMaxBodyBytes(uint64_t limit) { g_maxBody.store(limit); }
+
+bool HttpAvailable() { return GlobalInit(); }
+
+std::string HttpRequestUrl(const HttpRequest& r) {
+    std::string url = r.https ? "https://" : "http://";
+    url += r.host;
+    if (r.port > 0) url += ":" + std::to_string(r.port);
+    url += EscapePath(r.path);
+    return url;
+}
+
+// ---- one request ----
+
+HttpResponse HttpPerform(const HttpRequest& r) {
+    HttpResponse resp;
+    auto fail = [&resp](HttpFailure f, std::string why) {
+        resp.failure = f;
+        resp.error = std::move(why);
+        resp.headers.clear();
+        resp.body.clear();
+        resp.status = 0;
+        return resp;
+    };
+    if (!GlobalInit()) return fail(HttpFailure::Session, "libcurl is not usable");
+    Easy easy;
+    if (!easy.h) return fail(HttpFailure::Session, "no easy handle");
+    CURL* h = easy.h;
+    bool ok = true;
+    auto set = [&ok](CURLcode c) { ok = ok && c == CURLE_OK; };
+
+    // Session: proxy. The "http=" form applies to plain http only.
+    std::string proxy = r.proxy;
+    bool plainOnly = proxy.rfind("http=", 0) == 0;
+    if (plainOnly) proxy.erase(0, 5);
+    if (!r.proxy.empty()) {
+        std::string_view p = proxy;
+        if (p.rfind("http://", 0) == 0) p.remove_prefix(7);
+        // host:port only: no other scheme, no user part, nothing after it.
+        if (p.empty() || HasLineBreak(p) || p.find_first_of(" \t@/") != std::string_view::npos)
+            return fail(HttpFailure::Session, "unusable proxy");
+    }
+    bool useProxy = !proxy.empty() && !(plainOnly && r.https);
+    if (useProxy) {
+        if (proxy.rfind("http://", 0) != 0) proxy = "http://" + proxy;
+        set(curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str()));
+        set(curl_easy_setopt(h, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP)));
+        set(curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
+    } else {
+        // An empty proxy also keeps libcurl from reading proxy variables.
+        set(curl_easy_setopt(h, CURLOPT_PROXY, ""));
+    }
+    set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+    if (!ok) return fail(HttpFailure::Session, "proxy options refused");
+
+    // Connection: host and port.
+    if (!IsValidHost(r.host) || r.port < 0 || r.port > 65535)
+        return fail(HttpFailure::Connection, "unusable host or port");
+    SList connectTo;
+    for (const std::string& entry : ConnectToEntries())
+        if (!connectTo.Add(entry)) return fail(HttpFailure::Connection, "out of memory");
+    if (connectTo.list) set(curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectTo.list));
+    if (!ok) return fail(HttpFailure::Connection, "connect-to refused");
+
+    // Request: verb, address, protocol, body.
+    if (!IsToken(r.verb) || r.path.empty() || r.path[0] != '/')
+        return fail(HttpFailure::Request, "unusable verb or path");
+    std::string url = HttpRequestUrl(r);
+    {
+        CURLU* u = curl_url();
+        bool parsed = u && curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_PATH_AS_IS) == CURLUE_OK;
+        curl_url_cleanup(u);
+        if (!parsed) return fail(HttpFailure::Request, "unusable address " + url);
+    }
+    set(curl_easy_setopt(h, CURLOPT_URL, url.c_str()));
+    set(curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L));
+    set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
+    set(curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+    set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
+    set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
+    const bool isHead = r.verb == "HEAD";
+    const bool sendBody = !r.body.empty() || r.verb == "POST" || r.verb == "PUT";
+    if (isHead) set(curl_easy_setopt(h, CURLOPT_NOBODY, 1L));
+    if (sendBody) {
+        set(curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size())));
+        set(curl_easy_setopt(h, CURLOPT_POSTFIELDS, r.body.data()));
+    }
+    // POST keeps libcurl's own redirect rule (301-303 continue as GET);
+    // every other verb is named.
+    if (r.verb != "POST" && !(r.verb == "GET" && !sendBody) && !(isHead && !sendBody))
+        set(curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, r.verb.c_str()));
+    if (!ok) return fail(HttpFailure::Request, "request options refused");
+
+    // Time-outs.
+    Transfer t;
+    t.response = &resp;
+    t.easy = h;
+    t.maxBody = MaxBodyBytes();
+    t.connectLimitMs = std::max(0L, r.timeouts.resolveMs) + std::max(0L, r.timeouts.connectMs);
+    t.idleLimitMs = std::max(r.timeouts.sendMs, r.timeouts.receiveMs);
+    if (t.connectLimitMs > 0) set(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, t.connectLimitMs));
+    set(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
+    set(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress));
+    set(curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t));
+    if (!ok) return fail(HttpFailure::Timeouts, "time-out options refused");
+
+    // Credentials: Basic, sent with the first request. A ":" cannot be
+    // carried in a Basic user name.
+    auto usable = [](const std::string& user) {
+        return user.find(':') == std::string::npos && !HasLineBreak(user);
+    };
+    if (!r.serverUser.empty()) {
+        if (!usable(r.serverUser)) return fail(HttpFailure::Credentials, "unusable server user");
+        set(curl_easy_setopt(h, CURLOPT_USERNAME, r.serverUser.c_str()));
+        set(curl_easy_setopt(h, CURLOPT_PASSWORD, r.serverPassword.c_str()));
+        set(curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC)));
+    }
+    if (!r.proxyUser.empty()) {
+        if (!usable(r.proxyUser)) return fail(HttpFailure::Credentials, "unusable proxy user");
+        set(curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, r.proxyUser.c_str()));
+        set(curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, r.proxyPassword.c_str()));
+        set(curl_easy_setopt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)));
+    }
+    if (!ok) return fail(HttpFailure::Credentials, "credential options refused");
+
+    // Cookies.
+    if (r.cookies) {
+        if (!r.cookies->impl()->share) return fail(HttpFailure::Cookies, "no cookie store");
+        set(curl_easy_setopt(h, CURLOPT_SHARE, r.cookies->impl()->share));
+        set(curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""));
+    }
+    if (!ok) return fail(HttpFailure::Cookies, "cookie options refused");
+
+    // Redirects: http and https only, a bounded number.
+    set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L));
+    set(curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects));
+    set(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+    if (!ok) return fail(HttpFailure::Redirects, "redirect options refused");
+
+    // Headers: the caller's lines in order, then the blanks that switch off
+    // libcurl's own Accept, Expect and Content-Type lines.
+    SList headers;
+    bool hasAccept = false, hasContentType = false, hasExpect = false;
+    size_t pos = 0;
+    const std::string& block = r.headers;
+    while (pos <= block.size()) {
+        size_t end = block.find("\r\n", pos);
+        if (end == std::string::npos) end = block.size();
+        std::string line = block.substr(pos, end - pos);
+        pos = end + 2;
+        if (line.empty()) continue;
+        std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        size_t colon = line.find(':');
+        std::string_view name = colon == std::string::npos ? std::string_view()
+                                                           : std::string_view(line).substr(0, colon);
+        if (!IsToken(name)) {
+            if (r.strictHeaders) return fail(HttpFailure::Headers, "not a header line: " + line);
+            continue;
+        }
+        hasAccept = hasAccept || SameNameIgnoringCase(name, "Accept");
+        hasContentType = hasContentType || SameNameIgnoringCase(name, "Content-Type");
+        hasExpect = hasExpect || SameNameIgnoringCase(name, "Expect");
+        // libcurl reads "Name:" with nothing after it as "remove Name";
+        // "Name;" is its way of sending an empty value.
+        bool blank = line.find_first_not_of(" \t", colon + 1) == std::string::npos;
+        if (blank) line = std::string(name) + ";";
+        if (!headers.Add(line)) return fail(HttpFailure::Headers, "out of memory");
+    }
+    if (!hasAccept && !headers.Add("Accept:")) return fail(HttpFailure::Headers, "out of memory");
+    if (!hasContentType && !headers.Add("Content-Type:")) return fail(HttpFailure::Headers, "out of memory");
+    if (!hasExpect && !headers.Add("Expect:")) return fail(HttpFailure::Headers, "out of memory");
+    set(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list));
+    if (!r.userAgent.empty()) {
+        std::string agent = r.userAgent;
+        std::replace_if(agent.begin(), agent.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        set(curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str()));
+        if (!ok) return fail(HttpFailure::Headers, "user agent refused");
+    }
+    if (!ok) return fail(HttpFailure::Headers, "header options refused");
+
+    set(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader));
+    set(curl_easy_setopt(h, CURLOPT_HEADERDATA, &t));
+    set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody));
+    set(curl_easy_setopt(h, CURLOPT_WRITEDATA, &t));
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    set(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf));
+    if (!ok) return fail(HttpFailure::Send, "transfer options refused");
+
+    t.start = std::chrono::steady_clock::now();
+    t.lastActivity = t.start;
+    CURLcode rc = curl_easy_perform(h);
+    long code = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    resp.status = static_cast<int>(code);
+    std::string why = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    if (t.stalled) why = "no data within the time-out";
+    if (t.tooLarge) why = "body larger than " + std::to_string(t.maxBody) + " bytes";
+
+    if (rc == CURLE_OK && t.blockComplete) return resp;
+    if (t.blockComplete && !(code >= 300 && code < 400 && r.followRedirects)) {
+        // The response began: the body broke off, stalled or grew too big.
+        if (t.tooLarge) resp.body.clear();
+        resp.failure = HttpFailure::Body;
+        resp.error = why;
+        return resp;
+    }
+    if (!t.inFinalBlock && (IsConnectFailure(rc) || (rc == CURLE_OPERATION_TIMEDOUT && !t.connected) ||
+                            (t.stalled && !t.connected)))
+        return fail(HttpFailure::Send, why);
+    return fail(HttpFailure::Receive, why);
+}
+
+}  // namespace velmo

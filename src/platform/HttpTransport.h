@@ -1,0 +1,126 @@
+// The program's one HTTP transport, over libcurl. It stands in for every
+// HTTP facility the page clients and the player were written against: one
+// easy handle per request, the verb, path and header block sent as given,
+// the raw header block and body of the final response handed back, and
+// cookie stores that are libcurl share handles.
+//
+// What goes over the wire besides the caller's header block: the request
+// line, Host (unless the block has one), Content-Length when a body is sent,
+// User-Agent only when `userAgent` is set, Authorization / Proxy-Authorization
+// when credentials are given, and Cookie when a cookie store holds cookies
+// for the address. libcurl's own Accept, Expect and Content-Type lines are
+// suppressed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace velmo {
+
+// A cookie store: the cookies libcurl keeps for the requests that use it.
+// Lives in memory only and dies with its last owner.
+class CookieStore {
+public:
+    CookieStore();
+    ~CookieStore();
+    CookieStore(const CookieStore&) = delete;
+    CookieStore& operator=(const CookieStore&) = delete;
+
+    // The cookies held now, one "domain<TAB>...<TAB>name<TAB>value" line each
+    // (libcurl's cookie-file form), for diagnostics and tests.
+    std::string Dump() const;
+    // Forgets every cookie.
+    void Clear();
+
+    struct Impl;
+    Impl* impl() const { return impl_.get(); }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// The process-wide store: the platform's own cookies when a client passes none.
+std::shared_ptr<CookieStore> ProcessCookieStore();
+
+// Per-stage limits in milliseconds; 0 means no limit of ours for that stage.
+// Resolve and connect together bound the time to an open connection; send and
+// receive bound the longest wait for the next byte once connected.
+struct HttpTimeouts {
+    long resolveMs = 0;
+    long connectMs = 0;
+    long sendMs = 0;
+    long receiveMs = 0;
+};
+
+struct HttpRequest {
+    bool https = false;
+    std::string host;       // name or address; IPv6 in brackets
+    int port = 0;           // 0: the scheme's default
+    std::string path = "/"; // request target, from its "/" (query included)
+    std::string verb = "GET";
+    // Header lines separated by CR LF. Empty lines are skipped; a CR or LF
+    // left inside a line is sent as a space so no line can be smuggled in.
+    std::string headers;
+    // With strictHeaders a line without a valid "Name:" fails the request
+    // (stage Headers); otherwise such a line is dropped.
+    bool strictHeaders = false;
+    std::string body;        // sent when not empty; POST and PUT always send it
+    std::string userAgent;   // empty: no User-Agent line of ours
+    // "host:port" (or "http://host:port") for every request, or
+    // "http=host:port" for plain http requests only. Empty: direct.
+    std::string proxy;
+    std::string serverUser, serverPassword;  // Basic, when serverUser is set
+    std::string proxyUser, proxyPassword;    // Basic, when proxyUser is set
+    HttpTimeouts timeouts;
+    bool followRedirects = true;
+    // Cookies kept and sent by the transport itself; null: no cookie handling.
+    std::shared_ptr<CookieStore> cookies;
+};
+
+// The stage at which a request failed, in the order they are passed.
+enum class HttpFailure {
+    None,
+    Session,      // no easy handle, or an unusable proxy
+    Connection,   // an unusable host or port
+    Request,      // an unusable verb or path
+    Timeouts,
+    Credentials,  // a user name libcurl cannot send (":" or a line break)
+    Cookies,
+    Redirects,
+    Headers,      // strictHeaders and a line that is no header
+    Send,         // name resolution, connection, TLS handshake or sending failed
+    Receive,      // no complete response header block arrived
+    Body,         // the body broke off, stalled, or exceeded MaxBodyBytes
+};
+
+struct HttpResponse {
+    HttpFailure failure = HttpFailure::None;
+    int status = 0;
+    // The final response's header block: status line first, every line
+    // ending in CR LF, closed by the empty line. Empty when failure is
+    // before Body.
+    std::string headers;
+    std::string body;   // exactly as received (no decoding); partial on Body
+    std::string error;  // what went wrong, for diagnostics
+};
+
+// Redirects followed at most, when following is on.
+constexpr long kMaxRedirects = 10;
+
+// The largest body a request may read (default 2 GiB, enough for a whole
+// media file). A larger body fails with HttpFailure::Body and comes back empty.
+uint64_t MaxBodyBytes();
+void SetMaxBodyBytes(uint64_t limit);
+
+// Whether the transport works at all (libcurl initialised, with http and https).
+bool HttpAvailable();
+
+// Performs one request: only http and https, TLS certificates verified,
+// HTTP/1.1, VELMO_CONNECT_TO applied.
+HttpResponse HttpPerform(const HttpRequest& request);
+
+// "http" or "https", host and port as the address libcurl is given; for tests.
+std::string HttpRequestUrl(const HttpRequest& request);
+
+}  // namespace velmo
