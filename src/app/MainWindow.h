@@ -1,0 +1,67 @@
+// The main window: the controls of the control table as Qt widgets, the form
+// operations the core uses on them, and the wiring of the control events to
+// the commands.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QWidget>
+
+#include "app/ControlTable.h"
+#include "platform/Form.h"
+#include "platform/Pump.h"
+
+class QTreeWidget;
+
+namespace velmo::app {
+
+// The handler of 按钮1 (the parse command).
+using ParseHandler = std::function<void(Form&, Desktop&)>;
+
+class MainWindow : public QWidget, public Form {
+public:
+    // Commands that show messages, copy or open use `desktop`. While the
+    // window lives, long operations let it process pending messages.
+    MainWindow(Desktop& desktop, ParseHandler parse);
+    ~MainWindow() override;
+
+    struct Control {
+        const ControlSpec* spec;
+        QWidget* widget;
+    };
+    // The controls in storage order.
+    const std::vector<Control>& Controls() const { return controls_; }
+    QWidget* ControlWidget(std::string_view name) const;
+
+    // Form.
+    Text GetText(std::string_view control) override;
+    void SetText(std::string_view control, const Text& text) override;
+    void AppendText(std::string_view control, const Text& text) override;
+    void SetPicture(const Bytes& image) override;
+    int ComboIndex() override;
+    void ListClear() override;
+    int ListAppendItem() override;
+    void ListSetCell(int item, int column, const Text& text) override;
+    int ListCurrentIndex() override;
+    Text ListCellText(int item, int column) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    QWidget* CreateControl(const ControlSpec& spec, QWidget* parent);
+    void ConnectEvents();
+    QTreeWidget* List() const;
+    const Control* Find(std::string_view name) const;
+
+    Desktop& desktop_;
+    ParseHandler parse_;
+    std::vector<Control> controls_;
+    PumpHook previousPump_;
+};
+
+}  // namespace velmo::app

@@ -1,0 +1,151 @@
+// The start-up sequence, the window-creation step and the exit routine.
+#include "app/Startup.h"
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "app/Lifecycle.h"
+#include "app/PlayerSlots.h"
+#include "app/QtDesktop.h"
+#include "app/SkinEngine.h"
+#include "app/SkinFile.h"
+#include "platform/Automation.h"
+#include "platform/Com.h"
+
+namespace velmo::app {
+
+namespace {
+
+// The program-wide objects of the shell; the player tree and the table of
+// subclassed windows are made and freed by their own slots.
+struct ProgramObjects {
+    std::unique_ptr<SkinEngine> skin;
+};
+
+ProgramObjects& Objects() {
+    static ProgramObjects objects;
+    return objects;
+}
+
+void ConstructProgramObjects() {
+    ConstructPlayerTree();
+    ReleaseProgramXmlHttp();  // the holder starts empty
+    LogLifecycle("construct xmlhttp holder");
+    Objects().skin = std::make_unique<SkinEngine>();
+    LogLifecycle("construct skin engine");
+    const bool loaded = Objects().skin->Initialise(SkinData());
+    LogLifecycle(loaded ? "skin loaded" : "skin not loaded");
+    ConstructSubclassTable();
+}
+
+void ExitSteps() {
+    DestroyPlayerTree();
+    ReleaseProgramXmlHttp();
+    LogLifecycle("exit: release xmlhttp");
+    Objects().skin.reset();  // detaches the skin
+    LogLifecycle("exit: destroy skin engine");
+    FreeSubclassTable();
+}
+
+void ModuleInitialiserWithNothingToDo() {}
+
+// SIGINT and SIGTERM leave the message loop, so the exit routine runs on the
+// ordinary path. The handler only writes to a pipe; the loop reads it.
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
+}
+
+void QuitOnSignals(QApplication& app) {
+    if (signalPipe[0] < 0 && pipe(signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char byte;
+        [[maybe_unused]] ssize_t n = read(signalPipe[0], &byte, 1);
+        LogLifecycle("signal");
+        app.quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = &OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+}  // namespace
+
+bool CreateXmlHttpObject() {
+    for (std::string_view id : kXmlHttpProgIds) {
+        std::unique_ptr<AutomationObject> object = AutomationRegistry::Global().Create(id);
+        LogLifecycle("xmlhttp " + std::string(id) + (object ? ": created" : ": failed"));
+        if (object) {
+            SetProgramXmlHttp(std::move(object));
+            return true;
+        }
+    }
+    return false;
+}
+
+void WindowCreated(MainWindow& window) {
+    SkinEngine* skin = Objects().skin.get();
+    // Not examined: a skin that does not attach leaves the platform's look.
+    const bool attached = skin && skin->Attach();
+    LogLifecycle(attached ? "skin attached" : "skin not attached");
+    EmbedPlayer(window);
+}
+
+int RunApplication(int& argc, char** argv, StartupOptions options) {
+    // 1. The program initialises itself; COM on this thread.
+    QApplication app(argc, argv);
+    CoInitialize();
+    LogLifecycle("com initialise");
+
+    // 2. The program-wide objects in their fixed order.
+    ConstructProgramObjects();
+
+    // 3. From here on the exit routine runs however the program ends.
+    ExitRoutine::Register(&ExitSteps);
+    LogLifecycle("exit routine registered");
+    QuitOnSignals(app);
+
+    // 4. The module initialisers; the third makes the XMLHTTP object.
+    ModuleInitialiserWithNothingToDo();
+    ModuleInitialiserWithNothingToDo();
+    if (!CreateXmlHttpObject()) {
+        LogLifecycle("end program 0");
+        ExitRoutine::Run();
+        return 0;
+    }
+    ModuleInitialiserWithNothingToDo();
+
+    // 5. The main window, its creation step, then shown.
+    QtDesktop desktop;
+    MainWindow window(desktop, std::move(options.parse));
+    LogLifecycle("window created");
+    WindowCreated(window);
+    window.show();
+    LogLifecycle("window shown");
+    if (options.shown) {
+        QTimer::singleShot(0, &window, [&window, &desktop, shown = std::move(options.shown)] {
+            shown(window, desktop);
+        });
+    }
+
+    // 6. The message loop until the program ends.
+    LogLifecycle("message loop");
+    const int code = app.exec();
+    LogLifecycle("message loop ended");
+    ExitRoutine::Run();
+    return code;
+}
+
+}  // namespace velmo::app
