@@ -11,8 +11,10 @@ namespace velmo {
 Text PercentDecode(const Text& t, bool utf8 = false);
 Text Utf8ToGbk(const Text& t);
 int64_t HexToInt(const Text& t);
-// Lets the window process pending messages after each group of four
-// characters (through the platform pump hook).
+// Lets the window process pending messages (through the platform pump hook)
+// while it works: after every kBase64PumpGroups groups of four characters and
+// after the last group.
+constexpr int kBase64PumpGroups = 1024;
 Bytes Base64Decode(const Text& t, bool StripTrailingZeros = false);
 int32_t TextCrc32(const Text& t);
 int RandomInt(int low, int high);

@@ -1,0 +1,272 @@
+// Percent decoding, UTF-8 to GBK, hexadecimal, the program's own Base64
+// decoder, CRC-32 and the time-stamp-counter random numbers.
+#include "text/Codecs.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
+#include "platform/CodePage.h"
+#include "platform/Pump.h"
+#include "text/TextOps.h"
+
+namespace velmo {
+
+namespace {
+
+using u8 = unsigned char;
+
+// The value of a byte as a hexadecimal digit after upper-casing: its place in
+// "0123456789ABCDEF", or -2 for any other byte (the "not found" -1, less 1).
+int HexDigitValue(u8 b) {
+    if (b >= '0' && b <= '9') return b - '0';
+    if (b >= 'A' && b <= 'F') return b - 'A' + 10;
+    return -2;
+}
+
+int UpperHexDigitValue(u8 b) {
+    if (b >= 'a' && b <= 'f') b = static_cast<u8>(b - 32);
+    return HexDigitValue(b);
+}
+
+// ---- UTF-8 to GBK ----------------------------------------------------------
+
+// Length of the well-formed UTF-8 sequence at p[0..n), or 0 when the bytes
+// there are not one; *bad gets the length of the maximal ill-formed part.
+size_t Utf8SequenceLength(const u8* p, size_t n, size_t* bad) {
+    const u8 b = p[0];
+    size_t len;
+    u8 lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (b < 0x80) return 1;
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
+    } else {
+        *bad = 1;
+        return 0;
+    }
+    size_t k = 1;
+    for (; k < len && k < n; ++k) {
+        const u8 c = p[k];
+        const u8 l = k == 1 ? lo : 0x80;
+        const u8 h = k == 1 ? hi : 0xBF;
+        if (c < l || c > h) break;
+    }
+    if (k == len) return len;
+    *bad = k;
+    return 0;
+}
+
+size_t CountQuestionMarks(std::string_view s) {
+    return static_cast<size_t>(std::count(s.begin(), s.end(), '?'));
+}
+
+// Converts well-formed UTF-8 whose character starts are `starts[lo..hi]`
+// (hi is one past the last character). A character that code page 936 lacks
+// becomes one '?'; a run that converts without loss goes through in one call.
+void ConvertRun(const std::string& utf8, const std::vector<size_t>& starts, size_t lo, size_t hi,
+                std::string& out) {
+    std::string_view run(utf8.data() + starts[lo], starts[hi] - starts[lo]);
+    auto r = ConvertCharset(run, "UTF-8", "CP936");
+    if (r && CountQuestionMarks(*r) == CountQuestionMarks(run)) {
+        out += *r;
+        return;
+    }
+    if (hi - lo == 1) {
+        out += '?';
+        return;
+    }
+    const size_t mid = lo + (hi - lo) / 2;
+    ConvertRun(utf8, starts, lo, mid, out);
+    ConvertRun(utf8, starts, mid, hi, out);
+}
+
+// ---- Base64 -----------------------------------------------------------------
+
+constexpr std::array<int8_t, 256> MakeBase64Table() {
+    std::array<int8_t, 256> t{};
+    for (auto& v : t) v = -1;
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) t[static_cast<u8>(alphabet[i])] = static_cast<int8_t>(i);
+    return t;
+}
+constexpr std::array<int8_t, 256> kBase64Value = MakeBase64Table();
+
+// ---- CRC-32 ----------------------------------------------------------------
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[i] = c;
+    }
+    return t;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+uint32_t ReadCounter() {
+#if defined(__x86_64__) || defined(__i386__)
+    return static_cast<uint32_t>(__rdtsc());
+#else
+    return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+}  // namespace
+
+Text PercentDecode(const Text& t, bool utf8) {
+    const u8* p = reinterpret_cast<const u8*>(t.data());
+    const size_t n = static_cast<size_t>(t.size());
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n;) {
+        if (p[i] != '%') {
+            out += static_cast<char>(p[i]);
+            ++i;
+            continue;
+        }
+        // A digit position past the end reads as the empty text, which the
+        // table lookup finds at position 1: the value 0.
+        const int high = i + 1 < n ? UpperHexDigitValue(p[i + 1]) : 0;
+        const int low = i + 2 < n ? UpperHexDigitValue(p[i + 2]) : 0;
+        const char b = static_cast<char>(static_cast<unsigned>(high * 16 + low) & 0xFFu);
+        if (b != 0) out += b;
+        i += 3;
+    }
+    Text r(std::move(out));
+    return utf8 ? Utf8ToGbk(r) : r;
+}
+
+Text Utf8ToGbk(const Text& t) {
+    // First make the input well-formed: each ill-formed part becomes one '?'
+    // and each character beyond the Basic Multilingual Plane two (one per
+    // UTF-16 unit), as the UTF-16 detour of the original conversion gives.
+    const u8* p = reinterpret_cast<const u8*>(t.data());
+    const size_t n = static_cast<size_t>(t.size());
+    std::string clean;
+    clean.reserve(n);
+    for (size_t i = 0; i < n;) {
+        size_t bad = 0;
+        size_t len = Utf8SequenceLength(p + i, n - i, &bad);
+        if (len == 0) {
+            clean += '?';
+            i += bad;
+        } else if (len == 4) {
+            clean += "??";
+            i += 4;
+        } else {
+            clean.append(t.data() + i, len);
+            i += len;
+        }
+    }
+    auto whole = ConvertCharset(clean, "UTF-8", "CP936");
+    if (whole && CountQuestionMarks(*whole) == CountQuestionMarks(clean)) return Text(std::move(*whole));
+    // Some character has no code page 936 form: find it by halving, so that
+    // it becomes exactly one '?'.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < clean.size(); ++i)
+        if ((static_cast<u8>(clean[i]) & 0xC0) != 0x80) starts.push_back(i);
+    starts.push_back(clean.size());
+    std::string out;
+    ConvertRun(clean, starts, 0, starts.size() - 1, out);
+    return Text(std::move(out));
+}
+
+int64_t HexToInt(const Text& t) {
+    // Unsigned arithmetic: inputs of more than 15 digits wrap instead of
+    // overflowing, and the −2 of a non-digit wraps the same way.
+    uint64_t v = 0;
+    const Text upper = ToUpper(t);
+    for (u8 b : upper.view()) v = v * 16 + static_cast<uint64_t>(static_cast<int64_t>(HexDigitValue(b)));
+    return static_cast<int64_t>(v);
+}
+
+Bytes Base64Decode(const Text& input, bool StripTrailingZeros) {
+    const Text t = ReplaceText(RemoveSpaces(input), "\r\n", Text(), 1, kAll, true);
+    const u8* p = reinterpret_cast<const u8*>(t.data());
+    const size_t n = static_cast<size_t>(t.size());
+    const size_t groups = n / 4 + (n % 4 != 0 ? 1 : 0);
+
+    std::string out(groups * 3, '\0');
+    char* o = out.data();
+    unsigned q[4] = {0, 0, 0, 0};  // carried over from group to group
+    int stop = 0;
+    for (size_t g = 0; g < groups; ++g) {
+        const size_t base = g * 4;
+        stop = 5;
+        for (int j = 0; j < 4; ++j) {
+            const size_t at = base + static_cast<size_t>(j);
+            if (at >= n) {  // past the end reads as 'A'
+                q[j] = 0;
+                continue;
+            }
+            const int v = kBase64Value[p[at]];
+            q[j] = p[at];
+            if (v < 0) {
+                stop = j + 1;
+                break;
+            }
+            q[j] = static_cast<unsigned>(v);
+        }
+        *o++ = static_cast<char>((q[0] * 4 | q[1] / 16) & 0xFF);
+        *o++ = static_cast<char>((q[1] * 16 | q[2] / 4) & 0xFF);
+        *o++ = static_cast<char>((q[2] * 64 | q[3]) & 0xFF);
+        // Let the window breathe: after every kBase64PumpGroups groups and
+        // after the last one, rather than after each group, so that a
+        // multi-megabyte payload does not spend its time in the event loop.
+        if ((g + 1) % kBase64PumpGroups == 0 || g + 1 == groups) ProcessPendingMessages();
+    }
+    if (stop < 5) {
+        const size_t drop = static_cast<size_t>(5 - stop);
+        out.resize(out.size() > drop ? out.size() - drop : 0);
+    }
+    if (StripTrailingZeros)
+        while (!out.empty() && out.back() == '\0') out.pop_back();
+    return Bytes(std::move(out));
+}
+
+int32_t TextCrc32(const Text& t) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (u8 b : t.view()) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
+    return static_cast<int32_t>(c ^ 0xFFFFFFFFu);
+}
+
+int RandomInt(int low, int high) {
+    const uint32_t x = ReadCounter();
+    const uint32_t v = ((x * 214013u + 2531011u) >> 16) & 0x7FFF;
+    if (high == 0) high = INT_MAX;
+    // The range in unsigned 32-bit arithmetic; the full int range wraps to 0
+    // and then every v fits.
+    const uint32_t range = static_cast<uint32_t>(high) - static_cast<uint32_t>(low) + 1u;
+    const uint32_t offset = range == 0 ? v : v % range;
+    return static_cast<int>(static_cast<uint32_t>(low) + offset);
+}
+
+Text RandomDigits(int count, int kind) {
+    if (count <= 0) return Text();
+    std::string s;
+    s.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (kind == 0)
+            s += static_cast<char>('0' + RandomInt(0, 9));
+        else
+            s += (kind == 1 ? "13579" : "02468")[RandomInt(1, 5) - 1];
+    }
+    return Text(std::move(s));
+}
+
+}  // namespace velmo
