@@ -1,0 +1,160 @@
+// GBK -> UTF-8 by a table of the double-byte characters, built once from
+// iconv's CP936 (the Windows code page 936 table).
+#include "script/GbkUtf8.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <memory>
+
+namespace velmo::script {
+
+namespace {
+
+constexpr unsigned kLeadFirst = 0x81, kLeadLast = 0xFE;
+constexpr unsigned kTrailFirst = 0x40, kTrailLast = 0xFE;
+constexpr unsigned kTrails = kTrailLast - kTrailFirst + 1;
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Code point of each lead/trail pair, 0 where CP936 has no character.
+using PairTable = std::array<char32_t, (kLeadLast - kLeadFirst + 1) * kTrails>;
+
+char32_t DecodeUtf8(const char* p, size_t n) {
+    auto b = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(p[i])); };
+    if (n == 1 && b(0) < 0x80) return b(0);
+    if (n == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    if (n == 3) return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    return 0;
+}
+
+char32_t ConvertOne(iconv_t cd, const char* in, size_t inLen) {
+    char src[2] = {in[0], inLen > 1 ? in[1] : '\0'};
+    char out[8];
+    char* s = src;
+    char* d = out;
+    size_t sl = inLen, dl = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &s, &sl, &d, &dl) == static_cast<size_t>(-1) || sl != 0) return 0;
+    return DecodeUtf8(out, static_cast<size_t>(d - out));
+}
+
+struct Tables {
+    PairTable pairs{};
+    char32_t euro = 0;  // CP936 puts the euro sign on the single byte 0x80
+};
+
+const Tables& GetTables() {
+    static const std::unique_ptr<Tables> tables = [] {
+        auto t = std::make_unique<Tables>();
+        iconv_t cd = iconv_open("UTF-8", "CP936");
+        if (cd == reinterpret_cast<iconv_t>(-1)) return t;  // every pair stays unmapped
+        for (unsigned lead = kLeadFirst; lead <= kLeadLast; ++lead)
+            for (unsigned trail = kTrailFirst; trail <= kTrailLast; ++trail) {
+                if (trail == 0x7F) continue;
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                t->pairs[(lead - kLeadFirst) * kTrails + (trail - kTrailFirst)] = ConvertOne(cd, pair, 2);
+            }
+        const char euro = static_cast<char>(0x80);
+        t->euro = ConvertOne(cd, &euro, 1);
+        iconv_close(cd);
+        return t;
+    }();
+    return *tables;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Walks the GBK text and calls emit(codePoint, gbkStart) per character.
+template <class Emit>
+void WalkGbk(std::string_view gbk, Emit&& emit) {
+    const Tables& t = GetTables();
+    size_t i = 0;
+    while (i < gbk.size()) {
+        unsigned b = static_cast<unsigned char>(gbk[i]);
+        if (b < 0x80) {
+            emit(static_cast<char32_t>(b), i);
+            ++i;
+            continue;
+        }
+        if (b >= kLeadFirst && b <= kLeadLast && i + 1 < gbk.size()) {
+            unsigned trail = static_cast<unsigned char>(gbk[i + 1]);
+            if (trail >= kTrailFirst && trail <= kTrailLast && trail != 0x7F) {
+                char32_t c = t.pairs[(b - kLeadFirst) * kTrails + (trail - kTrailFirst)];
+                if (c != 0) {
+                    emit(c, i);
+                    i += 2;
+                    continue;
+                }
+            }
+        }
+        emit(b == 0x80 && t.euro ? t.euro : kReplacement, i);
+        ++i;
+    }
+}
+
+}  // namespace
+
+MappedUtf8 MapGbkToUtf8(std::string_view gbk) {
+    MappedUtf8 m;
+    m.utf8.reserve(gbk.size() + gbk.size() / 2);
+    m.gbkOffset.reserve(gbk.size() + gbk.size() / 2 + 1);
+    WalkGbk(gbk, [&](char32_t c, size_t at) {
+        AppendUtf8(m.utf8, c);
+        m.gbkOffset.resize(m.utf8.size(), static_cast<int32_t>(at));
+    });
+    m.gbkOffset.push_back(static_cast<int32_t>(gbk.size()));
+    return m;
+}
+
+std::string GbkToUtf8(std::string_view gbk) {
+    std::string out;
+    out.reserve(gbk.size() + gbk.size() / 2);
+    WalkGbk(gbk, [&](char32_t c, size_t) { AppendUtf8(out, c); });
+    return out;
+}
+
+std::string Utf8FromCesu8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    auto surrogateAt = [&](size_t i) -> char32_t {
+        // ED A0..BF xx encodes U+D800..U+DFFF.
+        if (i + 2 < s.size() && static_cast<unsigned char>(s[i]) == 0xED &&
+            (static_cast<unsigned char>(s[i + 1]) & 0xE0) == 0xA0)
+            return DecodeUtf8(s.data() + i, 3);
+        return 0;
+    };
+    for (size_t i = 0; i < s.size();) {
+        char32_t hi = surrogateAt(i);
+        if (!hi) {
+            out += s[i++];
+            continue;
+        }
+        char32_t lo = hi < 0xDC00 ? surrogateAt(i + 3) : 0;
+        if (lo >= 0xDC00) {
+            AppendUtf8(out, 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00));
+            i += 6;
+        } else {
+            out += '?';
+            i += 3;
+        }
+    }
+    return out;
+}
+
+}  // namespace velmo::script

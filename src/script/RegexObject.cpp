@@ -1,0 +1,293 @@
+// RegexObject over PCRE2. The GBK subject is converted to UTF-8 for the
+// engine; every match is stored as GBK byte offsets, so match and group
+// texts are cut from the original subject bytes.
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include "script/RegexObject.h"
+
+#include <pcre2.h>
+
+#include <chrono>
+#include <vector>
+
+#include "platform/Automation.h"
+#include "platform/Com.h"
+#include "script/GbkUtf8.h"
+#include "script/RegexLimits.h"
+#include "text/TextOps.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr const char* kRegexProgId = "VBScript.RegExp";
+
+struct CodeDeleter {
+    void operator()(pcre2_code* c) const { pcre2_code_free(c); }
+};
+struct MatchDataDeleter {
+    void operator()(pcre2_match_data* m) const { pcre2_match_data_free(m); }
+};
+struct MatchContextDeleter {
+    void operator()(pcre2_match_context* m) const { pcre2_match_context_free(m); }
+};
+struct CompileContextDeleter {
+    void operator()(pcre2_compile_context* c) const { pcre2_compile_context_free(c); }
+};
+
+}  // namespace
+
+// The component: the options and pattern of the last RegexCreate, the
+// compiled pattern and the match collection. Copies of a RegexObject share it.
+struct RegexObject::State : AutomationObject {
+    using AutomationObject::AutomationObject;
+
+    Text pattern;
+    bool ignoreCase = true;
+    bool global = true;
+    std::unique_ptr<pcre2_code, CodeDeleter> code;
+    bool executed = false;  // the match collection exists
+    int groups = 0;
+    // Per match: (groups + 1) pairs of GBK start/end offsets, -1 for a group
+    // that took no part in the match.
+    std::vector<int32_t> offsets;
+
+    int Count() const {
+        return executed ? static_cast<int>(offsets.size() / (2 * static_cast<size_t>(groups + 1))) : 0;
+    }
+    const int32_t* Match(int index1) const {
+        if (index1 < 1 || index1 > Count()) return nullptr;
+        return offsets.data() + static_cast<size_t>(index1 - 1) * 2 * static_cast<size_t>(groups + 1);
+    }
+
+    bool Compile(const Text& gbkPattern, bool caseSensitive, bool multiline);
+    bool Execute(const Text& subject);
+};
+
+namespace {
+
+void RegisterRegexComponent() {
+    static const bool done = [] {
+        auto& registry = AutomationRegistry::Global();
+        if (!registry.IsRegistered(kRegexProgId))
+            registry.Register(kRegexProgId, [](const std::string& progId) -> std::unique_ptr<AutomationObject> {
+                return std::make_unique<RegexObject::State>(progId);
+            });
+        return true;
+    }();
+    (void)done;
+}
+
+size_t Utf8CharLength(const std::string& s, size_t at) {
+    unsigned char b = static_cast<unsigned char>(s[at]);
+    size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    return std::min(n, s.size() - at);
+}
+
+}  // namespace
+
+bool RegexObject::State::Compile(const Text& gbkPattern, bool caseSensitive, bool multiline) {
+    // JavaScript-like behaviour: "\w", "\d", "\b" stay ASCII (no UCP), "$"
+    // without multiline only at the very end, "\uhhhh" escapes, an unset
+    // back reference matches the empty text, "[]" and "[^]" allowed. A dot
+    // stops at CR and LF, and in multiline mode "^" and "$" work at them.
+    uint32_t options = PCRE2_UTF | PCRE2_NO_UTF_CHECK | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_BSUX |
+                       PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS;
+    if (!caseSensitive) options |= PCRE2_CASELESS;
+    if (multiline) options |= PCRE2_MULTILINE;
+    std::unique_ptr<pcre2_compile_context, CompileContextDeleter> cc(pcre2_compile_context_create(nullptr));
+    if (!cc) return false;
+    pcre2_set_newline(cc.get(), PCRE2_NEWLINE_ANYCRLF);
+    pcre2_set_max_pattern_length(cc.get(), regex_limits::kMaxPatternBytes);
+    std::string utf8 = script::GbkToUtf8(gbkPattern.view());
+    int error = 0;
+    PCRE2_SIZE errorAt = 0;
+    code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), options, &error,
+                             &errorAt, cc.get()));
+    if (!code) return false;
+    uint32_t captures = 0;
+    pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
+    groups = static_cast<int>(captures);
+    return true;
+}
+
+// Collects the matches the way the component does: after an empty match the
+// search goes on one character further. Any engine error (a match, depth or
+// heap limit hit) or running out of the time or storage budget fails the
+// whole run and leaves no matches.
+bool RegexObject::State::Execute(const Text& subject) {
+    script::MappedUtf8 mapped = script::MapGbkToUtf8(subject.view());
+    std::unique_ptr<pcre2_match_data, MatchDataDeleter> md(
+        pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    std::unique_ptr<pcre2_match_context, MatchContextDeleter> mc(pcre2_match_context_create(nullptr));
+    if (!md || !mc) return false;
+    pcre2_set_match_limit(mc.get(), regex_limits::kMatchLimit);
+    pcre2_set_depth_limit(mc.get(), regex_limits::kDepthLimit);
+    pcre2_set_heap_limit(mc.get(), regex_limits::kHeapLimitKiB);
+
+    const auto deadline = std::chrono::steady_clock::now() + regex_limits::kRunBudget;
+    const auto* subj = reinterpret_cast<PCRE2_SPTR>(mapped.utf8.data());
+    const size_t len = mapped.utf8.size();
+    const size_t pairs = static_cast<size_t>(groups) + 1;
+    std::vector<int32_t> found;
+    size_t start = 0;
+    while (start <= len) {
+        int rc = pcre2_match(code.get(), subj, len, start, PCRE2_NO_UTF_CHECK, md.get(), mc.get());
+        if (rc == PCRE2_ERROR_NOMATCH) break;
+        if (rc < 0) return false;
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.get());
+        if (found.size() + 2 * pairs > regex_limits::kMaxStoredOffsets) return false;
+        for (size_t g = 0; g < pairs; ++g) {
+            bool set = g < static_cast<size_t>(rc) && ov[2 * g] != PCRE2_UNSET;
+            found.push_back(set ? mapped.gbkOffset[ov[2 * g]] : -1);
+            found.push_back(set ? mapped.gbkOffset[ov[2 * g + 1]] : -1);
+        }
+        if (!global) break;
+        if (ov[1] > ov[0]) {
+            start = ov[1];
+        } else {
+            if (ov[1] >= len) break;
+            start = ov[1] + Utf8CharLength(mapped.utf8, ov[1]);
+        }
+        if (std::chrono::steady_clock::now() > deadline) return false;
+    }
+    offsets = std::move(found);
+    executed = true;
+    return true;
+}
+
+RegexObject::RegexObject() { CoInitialize(); }
+
+RegexObject::~RegexObject() {
+    state_.reset();
+    subject_ = Text();
+    CoUninitialize();
+}
+
+RegexObject::RegexObject(const RegexObject& other) : state_(other.state_), subject_(other.subject_) {
+    CoInitialize();
+}
+
+RegexObject& RegexObject::operator=(const RegexObject& other) {
+    state_ = other.state_;
+    subject_ = other.subject_;
+    return *this;
+}
+
+bool RegexObject::RegexCreate(const Text& pattern, const Text& subject, bool caseSensitive, bool multiline,
+                              bool global, bool quoteMarker) {
+    state_.reset();
+    RegisterRegexComponent();
+    auto created = AutomationRegistry::Global().Create(kRegexProgId);
+    auto* state = dynamic_cast<State*>(created.get());
+    if (!state) return false;
+    created.release();
+    state_.reset(state);
+
+    state->ignoreCase = !caseSensitive;
+    state->global = global;
+    state->pattern = quoteMarker ? ReplaceText(pattern, QuoteMarker, "\"", 1, kAll, true) : pattern;
+    subject_ = subject;
+    if (!state->Compile(state->pattern, caseSensitive, multiline)) return false;
+    return state->Execute(subject_);
+}
+
+Text RegexObject::RegexPattern() const { return state_ ? state_->pattern : Text(); }
+
+// The component's replacement syntax: $$ a dollar sign, $& the match, $` the
+// text before it, $' the text after it, $1..$99 a group (two digits when that
+// group exists, else one); anything else is taken literally.
+Text RegexObject::RegexReplace(const Text& replacement) const {
+    if (!state_ || !state_->executed) return Text();
+    const State& s = *state_;
+    const std::string& subj = subject_.str();
+    const std::string& rep = replacement.str();
+    auto piece = [&](int32_t from, int32_t to) {
+        return from < 0 ? std::string_view() : std::string_view(subj).substr(static_cast<size_t>(from),
+                                                                            static_cast<size_t>(to - from));
+    };
+    std::string out;
+    int32_t done = 0;
+    for (int m = 1; m <= s.Count(); ++m) {
+        const int32_t* g = s.Match(m);
+        out += piece(done, g[0]);
+        for (size_t i = 0; i < rep.size(); ++i) {
+            if (rep[i] != '$' || i + 1 >= rep.size()) {
+                out += rep[i];
+                continue;
+            }
+            char c = rep[i + 1];
+            if (c == '$') {
+                out += '$';
+                ++i;
+            } else if (c == '&') {
+                out += piece(g[0], g[1]);
+                ++i;
+            } else if (c == '`') {
+                out += piece(0, g[0]);
+                ++i;
+            } else if (c == '\'') {
+                out += piece(g[1], static_cast<int32_t>(subj.size()));
+                ++i;
+            } else if (c >= '0' && c <= '9') {
+                int n = c - '0';
+                size_t used = 1;
+                if (i + 2 < rep.size() && rep[i + 2] >= '0' && rep[i + 2] <= '9') {
+                    int two = n * 10 + (rep[i + 2] - '0');
+                    if (two >= 1 && two <= s.groups) n = two, used = 2;
+                }
+                if (n < 1 || n > s.groups) {
+                    out += '$';
+                    continue;
+                }
+                out += piece(g[2 * n], g[2 * n + 1]);
+                i += used;
+            } else {
+                out += '$';
+            }
+        }
+        done = g[1];
+    }
+    out += piece(done, static_cast<int32_t>(subj.size()));
+    return Text(std::move(out));
+}
+
+int RegexObject::MatchCount() const { return state_ ? state_->Count() : 0; }
+
+namespace {
+
+// Group 0 is the whole match. The position is where the text is found in the
+// subject searching from the match's first byte, 0-based; -2 when it is not
+// found or the match or group does not exist.
+Text MatchPiece(const RegexObject::State* state, const Text& subject, int index, int group, int* position) {
+    const int32_t* g = state ? state->Match(index) : nullptr;
+    if (!g || group < 0 || group > state->groups) {
+        if (position) *position = -2;
+        return Text();
+    }
+    Text text;
+    if (g[2 * group] >= 0)
+        text = Text(subject.view().substr(static_cast<size_t>(g[2 * group]),
+                                          static_cast<size_t>(g[2 * group + 1] - g[2 * group])));
+    if (position) *position = FindText(subject, text, g[0] + 1, state->ignoreCase) - 1;
+    return text;
+}
+
+}  // namespace
+
+Text RegexObject::MatchText(int index, int* position) const {
+    return MatchPiece(state_.get(), subject_, index, 0, position);
+}
+
+Text RegexObject::SubMatchText(int index, int group, int* position) const {
+    if (group < 1) {
+        if (position) *position = -2;
+        return Text();
+    }
+    return MatchPiece(state_.get(), subject_, index, group, position);
+}
+
+int RegexObject::SubMatchCount() const {
+    return state_ && state_->Count() > 0 ? state_->groups : 0;
+}
+
+}  // namespace velmo

@@ -1,0 +1,470 @@
+// ScriptObject over Duktape. Each engine is one Duktape heap with a capped
+// allocator, a per-call deadline checked by the interpreter's interrupt
+// counter, and a fatal handler that jumps back out instead of aborting.
+// Every call into Duktape runs inside duk_safe_call.
+#include "script/ScriptObject.h"
+
+#include <duktape.h>
+
+#include <chrono>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "platform/Automation.h"
+#include "platform/CodePage.h"
+#include "platform/Com.h"
+#include "script/GbkUtf8.h"
+#include "script/ScriptLimits.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr const char* kScriptProgId = "ScriptControl";
+using Clock = std::chrono::steady_clock;
+
+struct LastError {
+    bool set = false;
+    Text message;
+};
+thread_local LastError lastError;
+
+void ClearError() {
+    lastError.set = false;
+    lastError.message = Text();
+}
+
+void SetError(const Text& message) {
+    lastError.set = true;
+    lastError.message = message;
+}
+
+// "vbs" and "VBScript" are accepted as the language, but there is no engine
+// for them here.
+bool IsJavaScript(const std::string& language) {
+    return strcasecmp(language.c_str(), "JScript") == 0 || strcasecmp(language.c_str(), "JavaScript") == 0;
+}
+
+
+// Every block handed to Duktape carries its size in front of it.
+struct alignas(std::max_align_t) BlockHeader {
+    size_t size;
+};
+
+}  // namespace
+
+struct ScriptObject::Engine : AutomationObject {
+    explicit Engine(std::string progId) : AutomationObject(std::move(progId)) {}
+    ~Engine() override { DestroyHeap(); }
+
+    bool CreateHeap();
+    void DestroyHeap();
+    // Runs fn inside duk_safe_call under the call deadline. On success the
+    // string fn left is stored in *result (when given); on failure the error
+    // goes to the last-error state. Returns success.
+    bool Call(duk_safe_call_function fn, void* data, std::string* result);
+    // Runs body with a landing place for the fatal handler; false when the
+    // engine hit a fatal error (it is unusable from then on).
+    template <class Body>
+    bool Guarded(Body&& body);
+
+    duk_context* ctx = nullptr;
+    size_t used = 0;
+    bool broken = false;
+    bool timed = false;
+    Clock::time_point deadline{};
+    std::jmp_buf* fatalLanding = nullptr;
+
+    // The control's properties.
+    std::string language = "JScript";
+    int timeoutMs = script_limits::kDefaultTimeoutMs;
+    int state = 0;
+    bool allowUI = true;
+    int sitehWnd = 0;
+};
+
+}  // namespace velmo
+
+// The interpreter's time-out check (see the generated duk_config.h).
+extern "C" int velmo_duk_exec_timed_out(void* udata) {
+    auto* e = static_cast<velmo::ScriptObject::Engine*>(udata);
+    return e && e->timed && velmo::Clock::now() > e->deadline ? 1 : 0;
+}
+
+namespace velmo {
+
+namespace {
+
+void* DukAlloc(void* udata, duk_size_t size) {
+    auto* e = static_cast<ScriptObject::Engine*>(udata);
+    if (size == 0 || size > script_limits::kMemoryCap - e->used) return nullptr;
+    auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+    if (!h) return nullptr;
+    h->size = size;
+    e->used += size;
+    return h + 1;
+}
+
+void DukFree(void* udata, void* ptr) {
+    if (!ptr) return;
+    auto* e = static_cast<ScriptObject::Engine*>(udata);
+    BlockHeader* h = static_cast<BlockHeader*>(ptr) - 1;
+    e->used -= h->size;
+    std::free(h);
+}
+
+void* DukRealloc(void* udata, void* ptr, duk_size_t size) {
+    if (!ptr) return DukAlloc(udata, size);
+    if (size == 0) {
+        DukFree(udata, ptr);
+        return nullptr;
+    }
+    auto* e = static_cast<ScriptObject::Engine*>(udata);
+    BlockHeader* h = static_cast<BlockHeader*>(ptr) - 1;
+    const size_t old = h->size;
+    if (size > old && size - old > script_limits::kMemoryCap - e->used) return nullptr;
+    auto* n = static_cast<BlockHeader*>(std::realloc(h, sizeof(BlockHeader) + size));
+    if (!n) return nullptr;
+    n->size = size;
+    e->used = e->used - old + size;
+    return n + 1;
+}
+
+// Duktape calls this for errors it cannot recover from; it must not return.
+// Every call into the engine has a landing place, so the program goes on and
+// only this engine is lost.
+void DukFatal(void* udata, const char* msg) {
+    auto* e = static_cast<ScriptObject::Engine*>(udata);
+    e->broken = true;
+    SetError(GbkFromUtf8(std::string("fatal script engine error: ") + (msg ? msg : "")));
+    if (e->fatalLanding) std::longjmp(*e->fatalLanding, 1);
+    std::abort();  // unreachable: nothing enters Duktape outside Guarded
+}
+
+void SetDeadline(ScriptObject::Engine& e, int ms) {
+    e.timed = true;
+    e.deadline = Clock::now() + std::chrono::milliseconds(ms);
+}
+
+int EffectiveTimeoutMs(int timeoutMs) {
+    if (timeoutMs <= 0 || timeoutMs > script_limits::kHardCeilingMs) return script_limits::kHardCeilingMs;
+    return timeoutMs;
+}
+
+Text TextFromEngine(std::string_view s) { return GbkFromUtf8(script::Utf8FromCesu8(s)); }
+
+// Leaves the value on top as a string: undefined and null become "".
+void TopToString(duk_context* ctx) {
+    if (duk_is_null_or_undefined(ctx, -1)) {
+        duk_pop(ctx);
+        duk_push_string(ctx, "");
+    } else {
+        duk_to_string(ctx, -1);
+    }
+}
+
+// What the safe-call bodies receive. Plain pointers only: nothing with a
+// destructor lives in a frame the fatal handler might jump over.
+struct Source {
+    const char* data;
+    size_t size;
+};
+
+struct RunCall {
+    Source name;
+    Source args[6];
+    int argc;
+};
+
+duk_ret_t RunProgram(duk_context* ctx, void* udata) {
+    auto* src = static_cast<Source*>(udata);
+    duk_push_lstring(ctx, src->data, src->size);
+    duk_push_string(ctx, "script");
+    duk_compile(ctx, 0);
+    duk_call(ctx, 0);
+    TopToString(ctx);
+    return 1;
+}
+
+duk_ret_t EvalExpression(duk_context* ctx, void* udata) {
+    auto* src = static_cast<Source*>(udata);
+    duk_push_lstring(ctx, src->data, src->size);
+    duk_eval(ctx);
+    TopToString(ctx);
+    return 1;
+}
+
+duk_ret_t RunFunction(duk_context* ctx, void* udata) {
+    auto* call = static_cast<RunCall*>(udata);
+    duk_push_global_object(ctx);
+    duk_get_prop_lstring(ctx, -1, call->name.data, call->name.size);
+    if (!duk_is_callable(ctx, -1)) return duk_error(ctx, DUK_ERR_TYPE_ERROR, "no such function");
+    for (int i = 0; i < call->argc; ++i) duk_push_lstring(ctx, call->args[i].data, call->args[i].size);
+    duk_call(ctx, call->argc);
+    TopToString(ctx);
+    return 1;
+}
+
+duk_ret_t ErrorToString(duk_context* ctx, void*) {
+    duk_to_string(ctx, -1);
+    return 1;
+}
+
+}  // namespace
+
+template <class Body>
+bool ScriptObject::Engine::Guarded(Body&& body) {
+    std::jmp_buf landing;
+    std::jmp_buf* outer = fatalLanding;
+    fatalLanding = &landing;
+    if (setjmp(landing) != 0) {
+        fatalLanding = outer;
+        timed = false;
+        return false;
+    }
+    body();
+    fatalLanding = outer;
+    return true;
+}
+
+bool ScriptObject::Engine::CreateHeap() {
+    broken = false;
+    used = 0;
+    ctx = duk_create_heap(DukAlloc, DukRealloc, DukFree, this, DukFatal);
+    return ctx != nullptr;
+}
+
+void ScriptObject::Engine::DestroyHeap() {
+    if (!ctx) return;
+    if (!broken) {
+        // Finalizers run now; they get a short deadline like any other call.
+        SetDeadline(*this, script_limits::kTeardownMs);
+        Guarded([&] { duk_destroy_heap(ctx); });
+        timed = false;
+    }
+    // A heap that hit a fatal error is left as it is: its state is undefined
+    // and touching it again could crash.
+    ctx = nullptr;
+}
+
+bool ScriptObject::Engine::Call(duk_safe_call_function fn, void* data, std::string* result) {
+    if (!ctx || broken) {
+        SetError("script engine not available");
+        return false;
+    }
+    bool ok = false;
+    std::string error;
+    SetDeadline(*this, EffectiveTimeoutMs(timeoutMs));
+    bool survived = Guarded([&] {
+        ok = duk_safe_call(ctx, fn, data, 0, 1) == DUK_EXEC_SUCCESS;
+        std::string* target = ok ? result : &error;
+        if (target && (ok || duk_safe_call(ctx, ErrorToString, nullptr, 1, 1) == DUK_EXEC_SUCCESS)) {
+            duk_size_t n = 0;
+            const char* s = duk_get_lstring(ctx, -1, &n);
+            target->assign(s ? s : "", s ? n : 0);
+        }
+        duk_pop(ctx);
+    });
+    timed = false;
+    if (!survived) return false;  // the fatal handler has set the error
+    if (!ok) {
+        SetError(error.empty() ? Text("script error") : TextFromEngine(error));
+        return false;
+    }
+    ClearError();
+    return true;
+}
+
+namespace {
+
+void RegisterScriptControl() {
+    static const bool done = [] {
+        auto& registry = AutomationRegistry::Global();
+        if (!registry.IsRegistered(kScriptProgId))
+            registry.Register(kScriptProgId, [](const std::string& progId) -> std::unique_ptr<AutomationObject> {
+                auto engine = std::make_unique<ScriptObject::Engine>(progId);
+                if (!engine->CreateHeap()) return nullptr;
+                return engine;
+            });
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
+ScriptObject::ScriptObject() {
+    CoInitialize();
+    RegisterScriptControl();
+    auto created = AutomationRegistry::Global().Create(kScriptProgId);
+    if (auto* engine = dynamic_cast<Engine*>(created.get())) {
+        created.release();
+        engine_.reset(engine);
+        ClearError();
+    } else {
+        SetError("cannot create the script control");
+    }
+}
+
+ScriptObject::~ScriptObject() {
+    engine_.reset();
+    CoUninitialize();
+}
+
+ScriptObject::ScriptObject(const ScriptObject& other) : engine_(other.engine_) { CoInitialize(); }
+
+ScriptObject& ScriptObject::operator=(const ScriptObject& other) {
+    engine_ = other.engine_;
+    return *this;
+}
+
+namespace {
+
+// Code in a language without an engine here fails quietly.
+bool CanRunCode(ScriptObject::Engine* e) {
+    if (!e) {
+        SetError("script engine not available");
+        return false;
+    }
+    if (!IsJavaScript(e->language)) {
+        SetError(Text("no engine for the script language ") + Text(e->language));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ScriptObject::ExecuteStatement(const Text& code) {
+    if (!CanRunCode(engine_.get())) return false;
+    std::string utf8 = script::GbkToUtf8(code.view());
+    Source src{utf8.data(), utf8.size()};
+    engine_->Call(RunProgram, &src, nullptr);
+    return !ScriptLastErrorSet();
+}
+
+Text ScriptObject::Eval(const Text& expression) {
+    if (!CanRunCode(engine_.get())) return Text();
+    std::string utf8 = script::GbkToUtf8(expression.view());
+    Source src{utf8.data(), utf8.size()};
+    std::string result;
+    return engine_->Call(EvalExpression, &src, &result) ? TextFromEngine(result) : Text();
+}
+
+void ScriptObject::AddCode(const Text& code) {
+    if (!CanRunCode(engine_.get())) return;
+    std::string utf8 = script::GbkToUtf8(code.view());
+    Source src{utf8.data(), utf8.size()};
+    engine_->Call(RunProgram, &src, nullptr);
+}
+
+void ScriptObject::Reset() {
+    if (!engine_) {
+        SetError("script engine not available");
+        return;
+    }
+    engine_->DestroyHeap();
+    if (engine_->CreateHeap()) ClearError();
+    else SetError("cannot create the script engine");
+}
+
+std::shared_ptr<void> ScriptObject::ScriptHandle() const {
+    if (!engine_) {
+        SetError("script engine not available");
+        return nullptr;
+    }
+    ClearError();
+    return std::shared_ptr<void>(engine_, engine_.get());
+}
+
+Text ScriptObject::Run(const Text& name, std::optional<Text> a1, std::optional<Text> a2, std::optional<Text> a3,
+                       std::optional<Text> a4, std::optional<Text> a5, std::optional<Text> a6) {
+    if (!CanRunCode(engine_.get())) return Text();
+    // The values go over as strings, never into source text; passing stops
+    // at the first value that was left out.
+    const std::optional<Text>* given[6] = {&a1, &a2, &a3, &a4, &a5, &a6};
+    std::string utf8Name = script::GbkToUtf8(name.view());
+    std::string utf8Args[6];
+    RunCall call{{utf8Name.data(), utf8Name.size()}, {}, 0};
+    for (const auto* v : given) {
+        if (!v->has_value()) break;
+        utf8Args[call.argc] = script::GbkToUtf8((*v)->view());
+        call.args[call.argc] = {utf8Args[call.argc].data(), utf8Args[call.argc].size()};
+        ++call.argc;
+    }
+    std::string result;
+    return engine_->Call(RunFunction, &call, &result) ? TextFromEngine(result) : Text();
+}
+
+Text ScriptObject::Language(int kind) {
+    if (!engine_) {
+        SetError("script engine not available");
+        return Text();
+    }
+    const char* wanted = kind == 0 ? "JScript" : kind == 1 ? "vbs" : nullptr;
+    // A change of language starts the engine afresh, as the control does.
+    if (wanted && engine_->language != wanted) {
+        engine_->language = wanted;
+        engine_->DestroyHeap();
+        engine_->CreateHeap();
+    }
+    ClearError();
+    return Text(engine_->language);
+}
+
+double ScriptObject::Timeout(std::optional<int> ms) {
+    if (!engine_) {
+        SetError("script engine not available");
+        return 0;
+    }
+    const int value = ms.value_or(-1);
+    if (value < -1) {
+        SetError("invalid Timeout value");
+        return engine_->timeoutMs;
+    }
+    engine_->timeoutMs = value;
+    ClearError();
+    return engine_->timeoutMs;
+}
+
+double ScriptObject::State(std::optional<int> value) {
+    if (!engine_) {
+        SetError("script engine not available");
+        return 0;
+    }
+    if (value && *value != 0 && *value != 1) {  // Initialized, Connected
+        SetError("invalid State value");
+        return engine_->state;
+    }
+    if (value) engine_->state = *value;
+    ClearError();
+    return engine_->state;
+}
+
+bool ScriptObject::AllowUI(std::optional<bool> allow) {
+    if (!engine_) {
+        SetError("script engine not available");
+        return false;
+    }
+    if (allow) engine_->allowUI = *allow;
+    ClearError();
+    return engine_->allowUI;
+}
+
+double ScriptObject::SitehWnd(std::optional<int> handle) {
+    if (!engine_) {
+        SetError("script engine not available");
+        return 0;
+    }
+    if (handle) engine_->sitehWnd = *handle;
+    ClearError();
+    return engine_->sitehWnd;
+}
+
+bool ScriptLastErrorSet() { return lastError.set; }
+Text ScriptLastErrorMessage() { return lastError.message; }
+
+}  // namespace velmo
