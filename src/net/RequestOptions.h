@@ -30,7 +30,7 @@ struct RequestOptions {
     std::optional<Text> ProxyUser;
     std::optional<Text> ProxyPassword;
     std::optional<int> CredentialFlags;  // presence-sensitive; absent means 1
-    std::shared_ptr<RequestObject> RequestObject;  // presence-sensitive (null = absent)
+    std::shared_ptr<::velmo::RequestObject> RequestObject;  // presence-sensitive (null = absent)
     std::optional<Text> RedirectLocation;
     std::optional<Text> StatusText;
     std::optional<Bytes> BodyBytes;

@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -325,6 +326,23 @@ std::string HttpRequestUrl(const HttpRequest& r) {
 
 // ---- one request ----
 
+HttpFailure HttpCheck(const HttpRequest& r) {
+    if (!r.proxy.empty()) {
+        std::string_view p = r.proxy;
+        if (p.rfind("http=", 0) == 0) p.remove_prefix(5);
+        if (p.rfind("http://", 0) == 0) p.remove_prefix(7);
+        // host:port only: no other scheme, no user part, nothing after it.
+        if (p.empty() || HasLineBreak(p) || p.find_first_of(" \t@/") != std::string_view::npos)
+            return HttpFailure::Session;
+    }
+    if (!IsValidHost(r.host) || r.port < 0 || r.port > 65535) return HttpFailure::Connection;
+    if (!IsToken(r.verb) || r.path.empty() || r.path[0] != '/') return HttpFailure::Request;
+    CURLU* u = curl_url();
+    bool parsed = u && curl_url_set(u, CURLUPART_URL, HttpRequestUrl(r).c_str(), CURLU_PATH_AS_IS) == CURLUE_OK;
+    curl_url_cleanup(u);
+    return parsed ? HttpFailure::None : HttpFailure::Request;
+}
+
 HttpResponse HttpPerform(const HttpRequest& r) {
     HttpResponse resp;
     auto fail = [&resp](HttpFailure f, std::string why) {
@@ -346,13 +364,7 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     std::string proxy = r.proxy;
     bool plainOnly = proxy.rfind("http=", 0) == 0;
     if (plainOnly) proxy.erase(0, 5);
-    if (!r.proxy.empty()) {
-        std::string_view p = proxy;
-        if (p.rfind("http://", 0) == 0) p.remove_prefix(7);
-        // host:port only: no other scheme, no user part, nothing after it.
-        if (p.empty() || HasLineBreak(p) || p.find_first_of(" \t@/") != std::string_view::npos)
-            return fail(HttpFailure::Session, "unusable proxy");
-    }
+    if (HttpCheck(r) == HttpFailure::Session) return fail(HttpFailure::Session, "unusable proxy");
     bool useProxy = !proxy.empty() && !(plainOnly && r.https);
     if (useProxy) {
         if (proxy.rfind("http://", 0) != 0) proxy = "http://" + proxy;
@@ -367,7 +379,7 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     if (!ok) return fail(HttpFailure::Session, "proxy options refused");
 
     // Connection: host and port.
-    if (!IsValidHost(r.host) || r.port < 0 || r.port > 65535)
+    if (HttpCheck(r) == HttpFailure::Connection)
         return fail(HttpFailure::Connection, "unusable host or port");
     SList connectTo;
     for (const std::string& entry : ConnectToEntries())
@@ -376,15 +388,8 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     if (!ok) return fail(HttpFailure::Connection, "connect-to refused");
 
     // Request: verb, address, protocol, body.
-    if (!IsToken(r.verb) || r.path.empty() || r.path[0] != '/')
-        return fail(HttpFailure::Request, "unusable verb or path");
     std::string url = HttpRequestUrl(r);
-    {
-        CURLU* u = curl_url();
-        bool parsed = u && curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_PATH_AS_IS) == CURLUE_OK;
-        curl_url_cleanup(u);
-        if (!parsed) return fail(HttpFailure::Request, "unusable address " + url);
-    }
+    if (HttpCheck(r) == HttpFailure::Request) return fail(HttpFailure::Request, "unusable verb or address " + url);
     set(curl_easy_setopt(h, CURLOPT_URL, url.c_str()));
     set(curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L));
     set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
@@ -447,7 +452,7 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     // Redirects: http and https only, a bounded number.
     set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L));
     set(curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects));
-    set(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+    set(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, r.redirectToHttp ? "http,https" : "https"));
     if (!ok) return fail(HttpFailure::Redirects, "redirect options refused");
 
     // Headers: the caller's lines in order, then the blanks that switch off

@@ -74,6 +74,8 @@ struct HttpRequest {
     std::string proxyUser, proxyPassword;    // Basic, when proxyUser is set
     HttpTimeouts timeouts;
     bool followRedirects = true;
+    // Whether a redirect may lead from https to plain http.
+    bool redirectToHttp = true;
     // Cookies kept and sent by the transport itself; null: no cookie handling.
     std::shared_ptr<CookieStore> cookies;
 };
@@ -115,6 +117,10 @@ void SetMaxBodyBytes(uint64_t limit);
 
 // Whether the transport works at all (libcurl initialised, with http and https).
 bool HttpAvailable();
+
+// The set-up checks of HttpPerform for proxy, host, port, verb and path,
+// without a request: the first stage that would fail, or None.
+HttpFailure HttpCheck(const HttpRequest& request);
 
 // Performs one request: only http and https, TLS certificates verified,
 // HTTP/1.1, VELMO_CONNECT_TO applied.

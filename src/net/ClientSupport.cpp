@@ -1,0 +1,80 @@
+// Shared helpers of the page clients.
+#include "net/ClientSupport.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+
+namespace velmo {
+
+std::optional<CrackedUrl> CrackUrl(const Text& url, bool dropExtraWithoutPath) {
+    std::string_view u = url.view();
+    size_t sep = u.find("://");
+    if (sep == std::string_view::npos) return std::nullopt;
+    std::string scheme(u.substr(0, sep));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    CrackedUrl out;
+    if (scheme == "https") out.https = true;
+    else if (scheme != "http") return std::nullopt;
+    std::string_view rest = u.substr(sep + 3);
+    size_t authEnd = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, authEnd);
+    std::string_view tail = authEnd == std::string_view::npos ? std::string_view() : rest.substr(authEnd);
+    size_t at = authority.rfind('@');
+    if (at != std::string_view::npos) authority.remove_prefix(at + 1);  // user:password@
+    std::string_view host = authority, port;
+    if (!authority.empty() && authority.front() == '[') {
+        size_t close = authority.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        host = authority.substr(0, close + 1);
+        std::string_view after = authority.substr(close + 1);
+        if (!after.empty()) {
+            if (after.front() != ':') return std::nullopt;
+            port = after.substr(1);
+        }
+    } else if (size_t colon = authority.find(':'); colon != std::string_view::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+    }
+    if (host.empty()) return std::nullopt;
+    out.host = std::string(host);
+    std::transform(out.host.begin(), out.host.end(), out.host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (port.empty()) {
+        out.port = out.https ? 443 : 80;
+    } else {
+        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); }))
+            return std::nullopt;
+        out.port = std::stoi(std::string(port));
+        if (out.port < 1 || out.port > 65535) return std::nullopt;
+    }
+    if (tail.empty() || tail.front() != '/')
+        out.path = dropExtraWithoutPath ? "/" : "/" + std::string(tail);
+    else
+        out.path = std::string(tail);
+    return out;
+}
+
+const char* VerbFor(std::optional<int> method, bool allowPut) {
+    switch (method.value_or(0)) {
+        case 1: return "POST";
+        case 2: return "HEAD";
+        case 3: return allowPut ? "PUT" : "GET";
+        default: return "GET";
+    }
+}
+
+Text OneLine(const Text& value) {
+    std::string s = value.str();
+    std::replace_if(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return Text(std::move(s));
+}
+
+long SecondsToMs(long long seconds) {
+    if (seconds <= 0) return 0;
+    if (seconds > INT_MAX / 1000) return INT_MAX;
+    return static_cast<long>(seconds * 1000);
+}
+
+}  // namespace velmo

@@ -1,0 +1,94 @@
+// The WinINet-style client: the agent from the caller's headers, default
+// lines completed in the caller's own Headers, the body built from PostText
+// for POST and HEAD, a 5000-byte response-header buffer, and every response
+// kept in the URL cache.
+#include "net/ClientSupport.h"
+#include "net/Clients.h"
+#include "net/UrlCookies.h"
+#include "platform/HttpTransport.h"
+#include "platform/UrlCache.h"
+#include "text/TextOps.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr const char* kInetAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+constexpr int kHeaderBuffer = 5000;
+
+Text InetAgent(const Text& headers) {
+    if (FindText(headers, "User-Agent:", 1, true) == -1) return kInetAgent;
+    Text agent = TrimText(TextBetween(headers, "User-Agent:", "\r\n"));
+    if (agent.empty()) agent = HeaderValue(headers);
+    return agent;
+}
+
+// Appends the default lines whose exact test finds nothing.
+void CompleteInetHeaders(Text& h, const Text& Url, const Text& cookies) {
+    if (h.empty()) h = "Accept: */*";
+    else if (FindText(h, "Accept:") == -1) h += "\r\nAccept: */*";
+    if (FindText(h, "Referer:") == -1) h += Text("\r\nReferer: ") + OneLine(Url);
+    if (FindText(h, "Accept-Language:") == -1) h += "\r\nAccept-Language: zh-cn";
+    if (FindText(h, "Content-Type:") == -1) h += "\r\nContent-Type: application/x-www-form-urlencoded";
+    if (!cookies.empty()) h += Text("\r\nCookie: ") + OneLine(cookies);
+}
+
+}  // namespace
+
+Bytes HttpInetFetch(const Text& Url, RequestOptions& o) {
+    const int method = o.Method.value_or(0) >= 0 && o.Method.value_or(0) <= 2 ? o.Method.value_or(0) : 0;
+    const bool https = ToLower(TextLeft(Url, 5)) == Text("https");
+    Text headers = o.Headers.value_or(Text());
+
+    HttpRequest req;
+    req.https = https;
+    req.host = SplitUrl(Url).str();
+    int port = UrlPort(Url);
+    req.port = port == 0 ? (https ? 443 : 80) : port;  // 0 asks for the service's default
+    req.path = UrlPath(Url).str();
+    req.verb = VerbFor(method, false);
+    req.userAgent = InetAgent(headers).str();
+    Text proxy = o.Proxy.value_or(Text());
+    if (!proxy.empty()) req.proxy = https ? proxy.str() : "http=" + proxy.str();
+    // Session, connection and request must open before anything is written.
+    if (!HttpAvailable() || HttpCheck(req) != HttpFailure::None) return Bytes();
+
+    req.timeouts = {0, 60000, 30000, 30000};
+    // Cookies present: the platform's own cookies are off for the request;
+    // absent: the process-wide store applies.
+    if (!o.Cookies) req.cookies = ProcessCookieStore();
+    req.followRedirects = !o.NoRedirect.value_or(false);
+    // An https request does not follow a redirect down to plain http; a
+    // plain one may go up to https.
+    req.redirectToHttp = !https;
+
+    CompleteInetHeaders(headers, Url, o.Cookies.value_or(Text()));
+    WriteOut(o.Headers, headers);
+    req.headers = headers.str();
+
+    if (method == 1 || method == 2) {
+        Bytes post = o.PostBytes.value_or(Bytes());
+        if (post.empty()) {
+            post = Bytes(o.PostText.value_or(Text()).str());
+            WriteOut(o.PostBytes, post);
+        }
+        req.body = post.str();
+    }
+
+    HttpResponse resp = HttpPerform(req);
+    Bytes body(std::move(resp.body));
+    Text responseHeaders;
+    if (resp.headers.empty() || resp.headers.size() >= static_cast<size_t>(kHeaderBuffer))
+        responseHeaders = BlankText(kHeaderBuffer);
+    else
+        responseHeaders = Text(resp.headers);
+    Text responseCookies = CollectSetCookies(responseHeaders);
+    if (o.Cookies) MergeCookies(*o.Cookies, responseCookies);
+    WriteOut(o.ResponseHeaders, responseHeaders);
+    WriteOut(o.ResponseCookies, responseCookies);
+
+    if (resp.failure == HttpFailure::None) UrlCacheStore(Url, body.view());
+    return body;
+}
+
+}  // namespace velmo

@@ -1,0 +1,24 @@
+// The plain download: one GET, the body of a successful response or nothing.
+#include "net/ClientSupport.h"
+#include "net/Clients.h"
+#include "platform/HttpTransport.h"
+
+namespace velmo {
+
+Bytes HttpReadFile(const Text& Url) {
+    std::optional<CrackedUrl> url = CrackUrl(Url, false);
+    if (!url) return Bytes();
+    HttpRequest req;
+    req.https = url->https;
+    req.host = url->host;
+    req.port = url->port;
+    req.path = url->path;
+    req.timeouts = {0, 60000, 30000, 30000};
+    req.cookies = ProcessCookieStore();
+    HttpResponse resp = HttpPerform(req);
+    // An error page is not the file that was asked for.
+    if (resp.failure != HttpFailure::None || resp.status < 200 || resp.status > 299) return Bytes();
+    return Bytes(std::move(resp.body));
+}
+
+}  // namespace velmo

@@ -1,0 +1,187 @@
+// The session client: stage by stage with a numbered message for the stage
+// that fails, default request headers, cookie merge, and the page converted
+// to GBK from the charset its meta tag names.
+#include <string>
+
+#include "net/ClientSupport.h"
+#include "net/Clients.h"
+#include "net/SessionMessages.h"
+#include "net/UrlCookies.h"
+#include "platform/CodePage.h"
+#include "platform/Com.h"
+#include "platform/HttpTransport.h"
+#include "platform/Pump.h"
+#include "script/RegexObject.h"
+#include "text/TextOps.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr const char* kCharsetPattern = "<meta.+?charset=[^\\w]?([-\\w]+)";
+
+// The default lines, each added when its test finds nothing in the block.
+Text SessionHeaderBlock(const RequestOptions& o) {
+    Text h;
+    if (o.Headers && !o.Headers->empty()) h = *o.Headers + "\r\n";
+    struct Default {
+        const char* test;
+        bool ignoreCase;
+        const char* line;
+    };
+    static const Default defaults[] = {
+        {"User-Agent: ", true, "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n"},
+        {"Accept: ", true, "Accept: text/html, application/xhtml+xml, */*\r\n"},
+        {"Accept-Encoding: ", true, "Accept-Encoding: gbk, GB2312\r\n"},
+        {"Accept-Language: ", true, "Accept-Language: zh-cn\r\n"},
+        {"Content-Type:", false, "Content-Type: application/x-www-form-urlencoded\r\n"},
+        {"Cache-Control: ", true, "Cache-Control: no-cache\r\n"},
+    };
+    for (const Default& d : defaults)
+        if (FindText(h, d.test, 1, d.ignoreCase) == -1) h += d.line;
+    Text cookies = o.Cookies.value_or(Text());
+    if (FindText(h, "Cookie: ", 1, true) == -1 && !cookies.empty())
+        h += Text("Cookie: ") + OneLine(cookies) + "\r\n";
+    return h;
+}
+
+int SessionCode(HttpFailure f) {
+    switch (f) {
+        case HttpFailure::Session: return 702;
+        case HttpFailure::Connection: return 703;
+        case HttpFailure::Request: return 704;
+        case HttpFailure::Timeouts: return 705;
+        case HttpFailure::Credentials: return 707;
+        case HttpFailure::Cookies: return 708;
+        case HttpFailure::Redirects: return 709;
+        case HttpFailure::Headers: return 710;
+        case HttpFailure::Send: return 711;
+        case HttpFailure::Receive: return 712;
+        case HttpFailure::Body: return 713;
+        case HttpFailure::None: break;
+    }
+    return 0;
+}
+
+// The status line's text after "HTTP/x.y ": from position 10 to its CR LF.
+Text StatusTextOf(const Text& headers) {
+    int eol = FindText(headers, "\r\n", 10);
+    if (eol == -1) return Text();
+    return TextMid(headers, 10, eol - 10);
+}
+
+// The page as GBK: converted when the first 1024 bytes declare another
+// charset in a meta tag; unchanged when the charset is gbk, gb2312 or one
+// iconv does not know.
+Text ConvertPage(RegexObject& regex, std::string& body, bool keepBody) {
+    size_t zero = body.find('\0');
+    std::string_view visible(body.data(), zero == std::string::npos ? body.size() : zero);
+    Text head = Text(visible.substr(0, 1024));
+    CoInitialize();
+    std::optional<Text> converted;
+    if (regex.RegexCreate(kCharsetPattern, head) && regex.MatchCount() > 0) {
+        Text charset = regex.SubMatchText(1, 1);
+        if (!charset.empty() && !(charset == Text("gbk")) && !(charset == Text("gb2312"))) {
+            std::string_view in = body;
+            // A UTF-8 byte-order mark is not part of the text.
+            if (ToLower(charset) == Text("utf-8") && in.substr(0, 3) == "\xEF\xBB\xBF") in.remove_prefix(3);
+            if (auto out = ConvertCharset(in, charset.c_str(), "CP936")) converted = Text(std::move(*out));
+        }
+        ProcessPendingMessages();
+    }
+    CoUninitialize();
+    ProcessPendingMessages();
+    if (converted) return std::move(*converted);
+    return keepBody ? Text(visible) : Text(std::move(body));
+}
+
+}  // namespace
+
+Text SessionMessage(int code) {
+    switch (code) {
+        case 700: return Gbk("700 当前系统不支持WinHttp服务!");
+        case 701: return Gbk("701 解析URL地址失败!");
+        case 702: return Gbk("702 创建WinHttp会话失败!");
+        case 703: return Gbk("703 创建WinHttp连接失败!");
+        case 704: return Gbk("704 创建WinHttp请求失败!");
+        case 705: return Gbk("705 设置超时时间失败!");
+        case 707: return Gbk("707 设置代理凭证失败!");
+        case 708: return Gbk("708 禁止自动设置Cookies失败!");
+        case 709: return Gbk("709 重定向设置失败!");
+        case 710: return Gbk("710 设置协议头失败!");
+        case 711: return Gbk("711 发送请求失败!");
+        case 712: return Gbk("712 服务器未响应!");
+        case 713: return Gbk("713 读取数据失败!");
+        default: return Text();
+    }
+}
+
+Text HttpSessionFetch(const Text& Url, RequestOptions& o) {
+    RegexObject regex;  // for the charset stage; balances CoInitialize on every path
+
+    if (!HttpAvailable()) {
+        WriteOut(o.StatusText, SessionMessage(700));
+        return Text();
+    }
+    auto failWith = [&o](int code) {
+        WriteOut(o.StatusText, SessionMessage(code));
+        ProcessPendingMessages();
+        return Text();
+    };
+
+    std::optional<CrackedUrl> url = CrackUrl(Url, true);
+    if (!url) return failWith(701);
+
+    HttpRequest req;
+    req.https = url->https;
+    req.host = url->host;
+    req.port = url->port;
+    req.path = url->path;
+    req.verb = VerbFor(o.Method, true);
+    Text proxy = o.Proxy.value_or(Text());
+    if (!proxy.empty()) req.proxy = url->https ? proxy.str() : "http=" + proxy.str();
+    long t = o.TimeoutSeconds.value_or(0) > 0 ? SecondsToMs(*o.TimeoutSeconds) : 30000;
+    req.timeouts = {t, t, t, t};
+    Text serverUser = o.ServerUser.value_or(Text()), serverPassword = o.ServerPassword.value_or(Text());
+    if (!serverUser.empty() && !serverPassword.empty()) {
+        req.serverUser = serverUser.str();
+        req.serverPassword = serverPassword.str();
+    }
+    Text proxyUser = o.ProxyUser.value_or(Text()), proxyPassword = o.ProxyPassword.value_or(Text());
+    if (!proxyUser.empty() && !proxyPassword.empty()) {
+        req.proxyUser = proxyUser.str();
+        req.proxyPassword = proxyPassword.str();
+    }
+    // With Cookies absent the session keeps no cookies at all; with Cookies
+    // present it keeps its own for the life of this call (across redirects).
+    if (o.Cookies) req.cookies = std::make_shared<CookieStore>();
+    req.followRedirects = !o.NoRedirect.value_or(false);
+    req.headers = SessionHeaderBlock(o).str();
+    req.strictHeaders = true;
+    req.body = o.PostText.value_or(Text()).str();
+
+    HttpResponse resp = HttpPerform(req);
+    bool bodyBroken = resp.failure == HttpFailure::Body;
+    if (resp.failure != HttpFailure::None && !bodyBroken) return failWith(SessionCode(resp.failure));
+    if (bodyBroken) WriteOut(o.StatusText, SessionMessage(713));
+
+    Text headers(resp.headers);
+    // A body that broke off keeps its 713 message: the status line would
+    // otherwise report the failed read as a success.
+    if (!bodyBroken) WriteOut(o.StatusText, StatusTextOf(headers));
+    Text responseCookies = CollectSetCookies(headers);
+    std::optional<Text> location;
+    for (const Text& line : SplitText(headers, "\r\n")) {
+        if (ToLower(TextLeft(line, 10)) == Text("location: ")) location = TextRight(line, TextLength(line) - 10);
+        ProcessPendingMessages();
+    }
+    if (o.Cookies) MergeCookies(*o.Cookies, responseCookies);
+    WriteOut(o.ResponseHeaders, std::move(headers));
+    WriteOut(o.ResponseCookies, responseCookies);
+    if (location) WriteOut(o.RedirectLocation, *location);
+    if (o.BodyBytes) *o.BodyBytes = Bytes(resp.body);
+
+    return ConvertPage(regex, resp.body, false);
+}
+
+}  // namespace velmo

@@ -1,0 +1,149 @@
+// The request object over HttpPerform.
+#include "net/RequestObject.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "net/ClientSupport.h"
+
+namespace velmo {
+
+namespace {
+
+bool SameName(const Text& a, const Text& b) {
+    return a.size() == b.size() &&
+           std::equal(a.str().begin(), a.str().end(), b.str().begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool IsHeaderName(const Text& name) {
+    if (name.empty()) return false;
+    for (unsigned char c : name.str())
+        if (c <= 0x20 || c >= 0x7F || c == ':') return false;
+    return true;
+}
+
+}  // namespace
+
+RequestObject::RequestObject()
+    : AutomationObject(kRequestObjectProgId), cookies_(std::make_shared<CookieStore>()) {
+    // The object's own defaults: no resolve limit, 60 s to connect, 30 s
+    // for each send and receive.
+    timeouts_ = {0, 60000, 30000, 30000};
+}
+
+void RequestObject::SetTimeouts(long resolveMs, long connectMs, long sendMs, long receiveMs) {
+    ++setTimeoutsCalls_;
+    timeouts_ = {resolveMs, connectMs, sendMs, receiveMs};
+}
+
+void RequestObject::SetProxy(int setting, const Text& proxy) {
+    proxy_ = setting == kProxySettingProxy ? proxy : Text();
+}
+
+void RequestObject::SetProxyCredentials(const Text& user, const Text& password, int flags) {
+    if (flags == kCredentialsForProxy) {
+        proxyUser_ = user;
+        proxyPassword_ = password;
+    } else if (flags == kCredentialsForServer) {
+        serverUser_ = user;
+        serverPassword_ = password;
+    }
+}
+
+void RequestObject::Open(const Text& verb, const Text& url, bool async) {
+    (void)async;  // every request here is synchronous
+    opened_ = false;
+    headers_.clear();
+    status_ = 0;
+    body_ = Bytes();
+    rawHeaders_.clear();
+    auto cracked = CrackUrl(url, false);
+    if (!cracked) return;
+    request_ = HttpRequest();
+    request_.https = cracked->https;
+    request_.host = cracked->host;
+    request_.port = cracked->port;
+    request_.path = cracked->path;
+    request_.verb = verb.str();
+    opened_ = true;
+}
+
+void RequestObject::SetRequestHeader(const Text& name, const Text& value) {
+    if (!opened_ || !IsHeaderName(name)) return;
+    Text v = OneLine(value);
+    for (auto& h : headers_)
+        if (SameName(h.first, name)) {
+            h.second = v;
+            return;
+        }
+    headers_.emplace_back(name, v);
+}
+
+void RequestObject::SetOption(int option, long value) {
+    if (option == kOptionEnableRedirects) enableRedirects_ = value;
+    if (option == kOptionSslErrorIgnoreFlags) sslIgnoreFlags_ = value;
+}
+
+long RequestObject::Option(int option) const {
+    if (option == kOptionEnableRedirects) return enableRedirects_;
+    if (option == kOptionSslErrorIgnoreFlags) return sslIgnoreFlags_;
+    return 0;
+}
+
+void RequestObject::Send(const Bytes& body) {
+    status_ = 0;
+    body_ = Bytes();
+    rawHeaders_.clear();
+    if (!opened_) return;
+    HttpRequest r = request_;
+    for (const auto& [name, value] : headers_) {
+        r.headers += name.str();
+        r.headers += ": ";
+        r.headers += value.str();
+        r.headers += "\r\n";
+    }
+    r.body = body.str();
+    r.proxy = proxy_.str();
+    r.proxyUser = proxyUser_.str();
+    r.proxyPassword = proxyPassword_.str();
+    r.serverUser = serverUser_.str();
+    r.serverPassword = serverPassword_.str();
+    r.timeouts = timeouts_;
+    r.followRedirects = enableRedirects_ != 0;
+    r.cookies = cookies_;
+    // The certificate-error ignore flags are recorded but not honoured: the
+    // peer's certificate is always verified.
+    HttpResponse resp = HttpPerform(r);
+    if (resp.failure != HttpFailure::None && resp.failure != HttpFailure::Body) return;
+    status_ = resp.status;
+    rawHeaders_ = std::move(resp.headers);
+    body_ = Bytes(std::move(resp.body));
+}
+
+Text RequestObject::GetallResponseHeaders() const {
+    // Without the status line, as the object reports them.
+    size_t eol = rawHeaders_.find("\r\n");
+    if (eol == std::string::npos) return Text();
+    return Text(std::string_view(rawHeaders_).substr(eol + 2));
+}
+
+std::shared_ptr<RequestObject> CreateRequestObject() {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        AutomationRegistry& reg = AutomationRegistry::Global();
+        if (!reg.IsRegistered(kRequestObjectProgId))
+            reg.Register(kRequestObjectProgId, [](const std::string&) -> std::unique_ptr<AutomationObject> {
+                return std::make_unique<RequestObject>();
+            });
+    });
+    std::unique_ptr<AutomationObject> made = AutomationRegistry::Global().Create(kRequestObjectProgId);
+    auto* object = dynamic_cast<RequestObject*>(made.get());
+    if (!object) return nullptr;
+    made.release();
+    return std::shared_ptr<RequestObject>(object);
+}
+
+}  // namespace velmo

@@ -1,0 +1,82 @@
+// The scriptable HTTP request object HttpObjectFetch drives, over the
+// program's transport: created by ProgID through the automation registry,
+// reusable across calls, keeping its own time-outs, proxy, options and
+// cookies between them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Automation.h"
+#include "platform/HttpTransport.h"
+#include "text/Text.h"
+
+namespace velmo {
+
+inline constexpr const char* kRequestObjectProgId = "WinHttp.WinHttpRequest.5.1";
+
+// The option numbers HttpObjectFetch sets.
+inline constexpr int kOptionSslErrorIgnoreFlags = 4;
+inline constexpr int kOptionEnableRedirects = 6;
+// SetProxy settings.
+inline constexpr int kProxySettingDefault = 0;
+inline constexpr int kProxySettingDirect = 1;
+inline constexpr int kProxySettingProxy = 2;
+// SetProxyCredentials flags: which side the credentials are for.
+inline constexpr int kCredentialsForServer = 0;
+inline constexpr int kCredentialsForProxy = 1;
+
+class RequestObject : public AutomationObject {
+public:
+    RequestObject();
+
+    void SetTimeouts(long resolveMs, long connectMs, long sendMs, long receiveMs);
+    void SetProxy(int setting, const Text& proxy);
+    void SetProxyCredentials(const Text& user, const Text& password, int flags);
+    // Starts a request; a later Send uses it. An address that is not http or
+    // https leaves the object without a request (Send then does nothing).
+    void Open(const Text& verb, const Text& url, bool async = false);
+    // Sets a header of the open request. A name that is no header name is
+    // ignored; CR and LF in the value become spaces. Setting a name again
+    // (any letter case) replaces its value.
+    void SetRequestHeader(const Text& name, const Text& value);
+    void SetOption(int option, long value);
+    long Option(int option) const;
+    void Send(const Bytes& body);
+    void Send(const Text& body) { Send(Bytes(body.str())); }
+
+    // The response: header lines without the status line, CR LF each; the
+    // body bytes; the numeric status (0 when no response arrived).
+    Text GetallResponseHeaders() const;
+    const Bytes& ResponseBody() const { return body_; }
+    Bytes TakeResponseBody() { return std::move(body_); }
+    int Status() const { return status_; }
+
+    // Sent-and-received details, for diagnostics and tests.
+    const std::vector<std::pair<Text, Text>>& RequestHeaders() const { return headers_; }
+    int SetTimeoutsCalls() const { return setTimeoutsCalls_; }
+    const HttpTimeouts& Timeouts() const { return timeouts_; }
+    const std::shared_ptr<CookieStore>& Cookies() const { return cookies_; }
+
+private:
+    HttpTimeouts timeouts_;
+    int setTimeoutsCalls_ = 0;
+    Text proxy_;
+    Text proxyUser_, proxyPassword_, serverUser_, serverPassword_;
+    long enableRedirects_ = 1;
+    long sslIgnoreFlags_ = 0;
+    bool opened_ = false;
+    HttpRequest request_;
+    std::vector<std::pair<Text, Text>> headers_;
+    std::shared_ptr<CookieStore> cookies_;
+    Bytes body_;
+    std::string rawHeaders_;
+    int status_ = 0;
+};
+
+// A new request object through the automation registry (where the ProgID
+// can be switched off); null when creation fails.
+std::shared_ptr<RequestObject> CreateRequestObject();
+
+}  // namespace velmo

@@ -1,0 +1,11 @@
+// The session client's failure messages, "700 ..." to "713 ...".
+#pragma once
+
+#include "text/Text.h"
+
+namespace velmo {
+
+// The message for a failure code (700-705, 707-713); empty for any other.
+Text SessionMessage(int code);
+
+}  // namespace velmo
