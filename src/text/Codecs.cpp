@@ -232,7 +232,10 @@ Bytes Base64Decode(const Text& input, bool StripTrailingZeros) {
     }
     if (stop < 5) {
         const size_t drop = static_cast<size_t>(5 - stop);
-        out.resize(out.size() > drop ? out.size() - drop : 0);
+        if (out.size() > drop)
+            out.erase(out.size() - drop);
+        else
+            out.clear();
     }
     if (StripTrailingZeros)
         while (!out.empty() && out.back() == '\0') out.pop_back();
