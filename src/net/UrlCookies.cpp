@@ -35,7 +35,12 @@ int UrlPort(const Text& Url) {
 Text UrlPath(const Text& Url) {
     Text host = SplitUrl(Url);
     if (host.empty()) return "/";
-    int at = FindText(Url, host, 1, true);
+    // The host is looked for after a leading scheme, so that a host such as
+    // "h" or "t" is not found inside "http://".
+    int start = 1;
+    if (TextLeft(ToLower(Url), 7) == Text("http://")) start = 8;
+    else if (TextLeft(ToLower(Url), 8) == Text("https://")) start = 9;
+    int at = FindText(Url, host, start, true);
     if (at == -1) return "/";
     int slash = FindText(Url, "/", at);
     if (slash == -1) return "/";

@@ -121,6 +121,8 @@ struct Transfer {
     bool inFinalBlock = false;  // a status line was seen, its block is open
     bool blockComplete = false; // the empty line closing the block was seen
     bool tooLarge = false;
+    bool stopAfterHead = false;  // a HEAD that carries a body: no body follows its head
+    bool headDone = false;
     bool stalled = false;
     bool stalledConnecting = false;
     uint64_t maxBody = 0;
@@ -155,6 +157,12 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     t->response->headers.append("\r\n");
     if (line.empty()) {
         t->blockComplete = true;
+        long status = 0;
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        if (t->stopAfterHead && status >= 200) {
+            t->headDone = true;
+            return 0;
+        }
         curl_off_t length = -1;
         if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
             length > 0) {
@@ -381,8 +389,10 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     // Connection: host and port.
     if (HttpCheck(r) == HttpFailure::Connection)
         return fail(HttpFailure::Connection, "unusable host or port");
+    // Through a proxy the proxy reaches the origin, so the entries are not
+    // applied (libcurl would tunnel to the rewritten address instead).
     SList connectTo;
-    for (const std::string& entry : ConnectToEntries())
+    for (const std::string& entry : useProxy ? std::vector<std::string>() : ConnectToEntries())
         if (!connectTo.Add(entry)) return fail(HttpFailure::Connection, "out of memory");
     if (connectTo.list) set(curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectTo.list));
     if (!ok) return fail(HttpFailure::Connection, "connect-to refused");
@@ -398,7 +408,9 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
     const bool isHead = r.verb == "HEAD";
     const bool sendBody = !r.body.empty() || r.verb == "POST" || r.verb == "PUT";
-    if (isHead) set(curl_easy_setopt(h, CURLOPT_NOBODY, 1L));
+    // libcurl's HEAD sends no body; a HEAD with a body is sent under its
+    // name and the transfer ends after the response head.
+    if (isHead && !sendBody) set(curl_easy_setopt(h, CURLOPT_NOBODY, 1L));
     if (sendBody) {
         set(curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size())));
         set(curl_easy_setopt(h, CURLOPT_POSTFIELDS, r.body.data()));
@@ -414,6 +426,7 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     t.response = &resp;
     t.easy = h;
     t.maxBody = MaxBodyBytes();
+    t.stopAfterHead = isHead && sendBody;
     t.connectLimitMs = std::max(0L, r.timeouts.resolveMs) + std::max(0L, r.timeouts.connectMs);
     t.idleLimitMs = std::max(r.timeouts.sendMs, r.timeouts.receiveMs);
     if (t.connectLimitMs > 0) set(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, t.connectLimitMs));
@@ -514,7 +527,7 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     if (t.stalled) why = "no data within the time-out";
     if (t.tooLarge) why = "body larger than " + std::to_string(t.maxBody) + " bytes";
 
-    if (rc == CURLE_OK && t.blockComplete) return resp;
+    if ((rc == CURLE_OK || t.headDone) && t.blockComplete) return resp;
     if (t.blockComplete && !(code >= 300 && code < 400 && r.followRedirects)) {
         // The response began: the body broke off, stalled or grew too big.
         if (t.tooLarge) resp.body.clear();

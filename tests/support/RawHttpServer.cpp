@@ -1,0 +1,343 @@
+// The raw fixture server: one thread accepts, one thread per connection
+// reads requests (head plus Content-Length body) and plays the handler's
+// reply steps. TLS through OpenSSL, with a certificate built in memory.
+#include "support/RawHttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace velmo::test {
+
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+constexpr size_t kMaxHead = 1 << 20;
+constexpr size_t kMaxBody = 64 << 20;
+
+}  // namespace
+
+std::string RecordedRequest::Header(const std::string& name) const {
+    std::string want = Lower(name);
+    size_t pos = 0;
+    while (pos < head.size()) {
+        size_t eol = head.find("\r\n", pos);
+        if (eol == std::string::npos) eol = head.size();
+        std::string line = head.substr(pos, eol - pos);
+        pos = eol + 2;
+        size_t colon = line.find(':');
+        if (colon == std::string::npos || Lower(line.substr(0, colon)) != want) continue;
+        size_t v = line.find_first_not_of(' ', colon + 1);
+        return v == std::string::npos ? std::string() : line.substr(v);
+    }
+    return std::string();
+}
+
+bool RecordedRequest::HasHeader(const std::string& name) const {
+    std::string want = Lower(name) + ":";
+    for (size_t pos = 0; pos < head.size();) {
+        size_t eol = head.find("\r\n", pos);
+        if (eol == std::string::npos) eol = head.size();
+        if (Lower(head.substr(pos, want.size())) == want) return true;
+        pos = eol + 2;
+    }
+    return false;
+}
+
+std::string MakeResponse(int status, const std::string& reason, const std::vector<std::string>& headers,
+                         const std::string& body, bool withLength) {
+    std::string r = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
+    for (const std::string& h : headers) r += h + "\r\n";
+    if (withLength) r += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    r += "\r\n";
+    return r + body;
+}
+
+Reply Respond(int status, const std::vector<std::string>& headers, const std::string& body) {
+    static const std::pair<int, const char*> reasons[] = {
+        {200, "OK"}, {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"},
+        {307, "Temporary Redirect"}, {401, "Unauthorized"}, {404, "Not Found"}, {500, "Internal Server Error"}};
+    std::string reason = "Status";
+    for (const auto& [code, text] : reasons)
+        if (code == status) reason = text;
+    return Reply().Send(MakeResponse(status, reason, headers, body));
+}
+
+// ---- TLS ----
+
+TlsFiles TlsFiles::Make(const std::string& commonName) {
+    TlsFiles f;
+    char tmpl[] = "/tmp/velmo-tls-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+    f.dir = tmpl;
+    f.certFile = f.dir + "/cert.pem";
+    f.keyFile = f.dir + "/key.pem";
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+    std::string san = "DNS:" + commonName;
+    if (X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, san.c_str())) {
+        X509_add_ext(cert, ext, -1);
+        X509_EXTENSION_free(ext);
+    }
+    X509_sign(cert, key, EVP_sha256());
+    FILE* c = std::fopen(f.certFile.c_str(), "w");
+    FILE* k = std::fopen(f.keyFile.c_str(), "w");
+    if (c) PEM_write_X509(c, cert);
+    if (k) PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+    if (c) std::fclose(c);
+    if (k) std::fclose(k);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return f;
+}
+
+TlsFiles::TlsFiles(TlsFiles&& o) noexcept : dir(std::move(o.dir)), certFile(std::move(o.certFile)), keyFile(std::move(o.keyFile)) {
+    o.dir.clear();
+}
+
+TlsFiles::~TlsFiles() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+}
+
+// ---- server ----
+
+struct RawHttpServer::Impl {
+    SSL_CTX* ctx = nullptr;
+    ~Impl() {
+        if (ctx) SSL_CTX_free(ctx);
+    }
+};
+
+namespace {
+
+// One connection's byte stream, plain or TLS.
+struct Conn {
+    int fd;
+    SSL* ssl = nullptr;
+    const std::atomic<bool>* stop;
+
+    // Waits up to 100 ms at a time for input; -1 on error or close.
+    long Read(char* buf, size_t n) {
+        while (!stop->load()) {
+            if (ssl && SSL_pending(ssl) > 0) break;
+            pollfd p{fd, POLLIN, 0};
+            int r = ::poll(&p, 1, 100);
+            if (r < 0) return -1;
+            if (r > 0) break;
+        }
+        if (stop->load()) return -1;
+        if (ssl) {
+            int r = SSL_read(ssl, buf, static_cast<int>(std::min<size_t>(n, 1 << 30)));
+            return r > 0 ? r : -1;
+        }
+        ssize_t r = ::recv(fd, buf, n, 0);
+        return r > 0 ? r : -1;
+    }
+
+    bool Write(const char* data, size_t n) {
+        while (n > 0) {
+            if (stop->load()) return false;
+            long w;
+            if (ssl) {
+                w = SSL_write(ssl, data, static_cast<int>(std::min<size_t>(n, 1 << 20)));
+            } else {
+                w = ::send(fd, data, n, MSG_NOSIGNAL);
+            }
+            if (w <= 0) return false;
+            data += w;
+            n -= static_cast<size_t>(w);
+        }
+        return true;
+    }
+};
+
+void SleepUnlessStopped(int ms, const std::atomic<bool>& stop) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!stop.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+}  // namespace
+
+RawHttpServer::RawHttpServer(Handler handler, const TlsFiles* tls) : impl_(std::make_unique<Impl>()), handler_(std::move(handler)) {
+    if (tls) {
+        impl_->ctx = SSL_CTX_new(TLS_server_method());
+        if (!impl_->ctx || SSL_CTX_use_certificate_file(impl_->ctx, tls->certFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_CTX_use_PrivateKey_file(impl_->ctx, tls->keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
+            throw std::runtime_error("cannot set up TLS");
+    }
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0)
+        throw std::runtime_error("cannot listen on loopback");
+    socklen_t len = sizeof addr;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    acceptor_ = std::thread([this] { AcceptLoop(); });
+}
+
+RawHttpServer::~RawHttpServer() {
+    stop_ = true;
+    acceptor_.join();
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        threads.swap(threads_);
+    }
+    for (std::thread& t : threads) t.join();
+    ::close(listenFd_);
+}
+
+std::string RawHttpServer::ConnectToAll() const { return "::127.0.0.1:" + std::to_string(port_); }
+
+std::vector<RecordedRequest> RawHttpServer::Requests() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return requests_;
+}
+
+size_t RawHttpServer::RequestCount() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return requests_.size();
+}
+
+void RawHttpServer::SetHandler(Handler handler) {
+    std::lock_guard<std::mutex> lock(mu_);
+    handler_ = std::move(handler);
+}
+
+void RawHttpServer::AcceptLoop() {
+    while (!stop_.load()) {
+        pollfd p{listenFd_, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        ++connections_;
+        std::lock_guard<std::mutex> lock(mu_);
+        threads_.emplace_back([this, fd] { Serve(fd); });
+    }
+}
+
+void RawHttpServer::Serve(int fd) {
+    Conn conn{fd, nullptr, &stop_};
+    bool ok = true;
+    if (impl_->ctx) {
+        conn.ssl = SSL_new(impl_->ctx);
+        SSL_set_fd(conn.ssl, fd);
+        ok = SSL_accept(conn.ssl) == 1;  // fails when the client refuses the certificate
+    }
+    std::string pending;
+    char buf[16384];
+    while (ok && !stop_.load()) {
+        // The head: up to the empty line.
+        size_t end;
+        while ((end = pending.find("\r\n\r\n")) == std::string::npos && pending.size() < kMaxHead) {
+            long n = conn.Read(buf, sizeof buf);
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            pending.append(buf, static_cast<size_t>(n));
+        }
+        if (!ok || end == std::string::npos) break;
+        RecordedRequest req;
+        std::string head = pending.substr(0, end);
+        size_t eol = head.find("\r\n");
+        std::string requestLine = head.substr(0, eol);
+        req.head = eol == std::string::npos ? std::string() : head.substr(eol + 2) + "\r\n";
+        size_t sp1 = requestLine.find(' '), sp2 = requestLine.rfind(' ');
+        if (sp1 != std::string::npos) {
+            req.method = requestLine.substr(0, sp1);
+            req.target = requestLine.substr(sp1 + 1, sp2 > sp1 ? sp2 - sp1 - 1 : std::string::npos);
+        }
+        size_t length = 0;
+        std::string cl = req.Header("Content-Length");
+        if (!cl.empty()) length = std::min<size_t>(std::strtoull(cl.c_str(), nullptr, 10), kMaxBody);
+        size_t total = end + 4 + length;
+        while (pending.size() < total) {
+            long n = conn.Read(buf, sizeof buf);
+            if (n <= 0) break;
+            pending.append(buf, static_cast<size_t>(n));
+        }
+        req.complete = pending.size() >= total;
+        req.raw = pending.substr(0, std::min(total, pending.size()));
+        req.body = req.raw.substr(std::min(end + 4, req.raw.size()));
+        pending.erase(0, std::min(total, pending.size()));
+        Handler handler;
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            requests_.push_back(req);
+            handler = handler_;
+        }
+        if (!req.complete) break;
+        Reply reply = handler(req);
+        for (const ReplyStep& step : reply.steps) {
+            if (step.delayMsBefore > 0) SleepUnlessStopped(step.delayMsBefore, stop_);
+            const std::string& bytes = step.shared ? *step.shared : step.bytes;
+            if (!conn.Write(bytes.data(), bytes.size())) {
+                ok = false;
+                break;
+            }
+        }
+        if (reply.close) break;
+    }
+    if (conn.ssl) {
+        if (ok) SSL_shutdown(conn.ssl);
+        SSL_free(conn.ssl);
+    }
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+}
+
+// ---- environment ----
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+        had_ = true;
+        old_ = old;
+    }
+    ::setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_) ::setenv(name_.c_str(), old_.c_str(), 1);
+    else ::unsetenv(name_.c_str());
+}
+
+}  // namespace velmo::test
