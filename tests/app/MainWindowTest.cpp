@@ -1,0 +1,330 @@
+// The main window on Qt's offscreen platform: layout, texts, fonts, the form
+// operations and the wiring of the control events.
+#include <QBuffer>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "Fakes.h"
+#include "app/MainWindow.h"
+#include "app/WindowTexts.h"
+#include "platform/CodePage.h"
+#include "platform/DefaultPicture.h"
+#include "platform/Pump.h"
+
+namespace velmo::app {
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    test::FakeDesktop desktop;
+    std::vector<std::pair<Form*, Desktop*>> parses;
+    MainWindow window{desktop, [this](Form& f, Desktop& d) { parses.push_back({&f, &d}); }};
+
+    template <class W>
+    W* Get(const char* name) {
+        return qobject_cast<W*>(window.ControlWidget(name));
+    }
+    QPushButton* Button(const char* name) { return Get<QPushButton>(name); }
+    QTreeWidget* List() { return Get<QTreeWidget>("超级列表框1"); }
+};
+
+TEST_F(MainWindowTest, TitleAndGeometry) {
+    window.show();
+    EXPECT_EQ(window.windowTitle(), U("Velmo视频音乐解析下载-V1.5版本"));
+    EXPECT_EQ(window.pos(), QPoint(50, 50));
+    EXPECT_EQ(window.size(), QSize(782, 640));
+}
+
+TEST_F(MainWindowTest, ControlsHaveTheirNamesKindsAndPlacesInStorageOrder) {
+    struct Row {
+        const char* name;
+        const char* qtClass;
+        const char* parent;  // null: the window
+        QRect rect;
+    };
+    const Row rows[] = {
+        {"编辑框7", "QPlainTextEdit", nullptr, {0, 520, 768, 80}},
+        {"编辑框6", "QLineEdit", nullptr, {824, 464, 376, 80}},
+        {"编辑框5", "QLineEdit", nullptr, {648, 760, 408, 88}},
+        {"透明标签5", "QLabel", nullptr, {8, 48, 88, 32}},
+        {"编辑框4", "QLineEdit", nullptr, {96, 48, 284, 30}},
+        {"按钮3", "QPushButton", nullptr, {380, 52, 146, 25}},
+        {"分组框2", "QGroupBox", nullptr, {528, 1, 248, 87}},
+        {"透明标签4", "QLabel", "分组框2", {8, 8, 232, 24}},
+        {"超级列表框1", "QTreeWidget", "分组框2", {8, 29, 232, 50}},
+        {"编辑框3", "QPlainTextEdit", nullptr, {528, 90, 248, 422}},
+        {"分组框1", "QGroupBox", nullptr, {5, 445, 515, 67}},
+        {"按钮5", "QPushButton", "分组框1", {328, 19, 168, 40}},
+        {"按钮4", "QPushButton", "分组框1", {11, 19, 168, 40}},
+        {"按钮2", "QPushButton", nullptr, {380, 86, 146, 25}},
+        {"组合框1", "QComboBox", nullptr, {383, 25, 147, 20}},
+        {"透明标签3", "QLabel", nullptr, {5, 4, 48, 32}},
+        {"编辑框2", "QLineEdit", nullptr, {8, 83, 372, 30}},
+        {"透明标签2", "QLabel", nullptr, {1126, 368, 56, 31}},
+        {"图片框1", "QLabel", nullptr, {1561, 754, 100, 100}},
+        {"透明标签1", "QLabel", nullptr, {1008, 921, 520, 32}},
+        {"按钮1", "QPushButton", nullptr, {382, 0, 146, 25}},
+        {"编辑框1", "QLineEdit", nullptr, {61, 5, 315, 32}},
+    };
+    window.show();
+    const auto& controls = window.Controls();
+    ASSERT_EQ(controls.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        QWidget* w = controls[i].widget;
+        SCOPED_TRACE(r.name);
+        EXPECT_STREQ(controls[i].spec->name, r.name);
+        EXPECT_EQ(w->objectName(), U(r.name));
+        EXPECT_STREQ(w->metaObject()->className(), r.qtClass);
+        EXPECT_EQ(w->parentWidget(), r.parent ? window.ControlWidget(r.parent) : &window);
+        EXPECT_EQ(w->geometry(), r.rect);
+    }
+}
+
+TEST_F(MainWindowTest, InitialTextsOfEveryControl) {
+    struct Row {
+        const char* name;
+        Text text;
+    };
+    const Row rows[] = {
+        {"编辑框7", NoticeText()},
+        {"编辑框6", StreamPrefixText()},
+        {"编辑框5", StreamPrefixText()},
+        {"透明标签5", Gbk("二次解析：")},
+        {"编辑框4", Text()},
+        {"按钮3", Gbk("二次解析")},
+        {"透明标签4", Gbk("        双击列表内容即可解析")},
+        {"编辑框3", HelpText()},
+        {"按钮5", Gbk("打开视频地址")},
+        {"按钮4", Gbk("复制视频地址")},
+        {"按钮2", Gbk("点我播放")},
+        {"组合框1", SiteItemText(0)},
+        {"透明标签3", Gbk("网址：")},
+        {"编辑框2", Text()},
+        {"透明标签2", Gbk("类别")},
+        {"透明标签1", Gbk("歌名")},
+        {"按钮1", Gbk("点我开始解析")},
+        {"编辑框1", Text()},
+    };
+    for (const Row& r : rows) EXPECT_EQ(window.GetText(r.name), r.text) << r.name;
+    EXPECT_TRUE(Get<QGroupBox>("分组框1")->title().isEmpty());
+    EXPECT_TRUE(Get<QGroupBox>("分组框2")->title().isEmpty());
+    // The help and notice boxes show their line breaks as lines.
+    EXPECT_EQ(Get<QPlainTextEdit>("编辑框7")->document()->blockCount(), 6);
+    EXPECT_EQ(Get<QPlainTextEdit>("编辑框3")->document()->blockCount(), 42);
+}
+
+TEST_F(MainWindowTest, FontsOfTheCaptionsAndTheAddressBox) {
+    struct Row {
+        const char* name;
+        int pixelSize;
+    };
+    const Row yahei[] = {{"透明标签5", 19}, {"透明标签3", 19}, {"透明标签2", 14}, {"透明标签1", 20}, {"编辑框1", 16}};
+    for (const Row& r : yahei) {
+        const QFont f = window.ControlWidget(r.name)->font();
+        EXPECT_EQ(f.families().value(0), U("微软雅黑")) << r.name;
+        EXPECT_EQ(f.pixelSize(), r.pixelSize) << r.name;
+        EXPECT_EQ(f.weight(), QFont::Bold) << r.name;
+    }
+    const QFont standard = QApplication::font();
+    for (const char* name : {"编辑框2", "编辑框3", "按钮1", "组合框1", "透明标签4", "超级列表框1"}) {
+        const QFont f = window.ControlWidget(name)->font();
+        EXPECT_EQ(f.family(), standard.family()) << name;
+        EXPECT_EQ(f.weight(), standard.weight()) << name;
+    }
+}
+
+TEST_F(MainWindowTest, HiddenControlsLieOutsideTheWindowAndKeepTheirValues) {
+    window.show();
+    const QRect visible(0, 0, 782, 640);
+    for (const char* name : {"编辑框5", "编辑框6", "透明标签1", "透明标签2", "图片框1"}) {
+        EXPECT_FALSE(window.ControlWidget(name)->geometry().intersects(visible)) << name;
+    }
+    window.SetText("透明标签1", Gbk("最炫民族风<b>DJ</b>"));
+    window.SetText("透明标签2", Gbk("慢摇"));
+    EXPECT_EQ(window.GetText("透明标签1"), Gbk("最炫民族风<b>DJ</b>"));
+    EXPECT_EQ(window.GetText("透明标签2"), Gbk("慢摇"));
+    EXPECT_EQ(Get<QLabel>("透明标签1")->textFormat(), Qt::PlainText);  // page text is never markup
+    EXPECT_EQ(window.GetText("编辑框5"), StreamPrefixText());
+}
+
+TEST_F(MainWindowTest, SiteListIsADropDownOfTwentyWithItemZeroSelected) {
+    QComboBox* combo = Get<QComboBox>("组合框1");
+    EXPECT_FALSE(combo->isEditable());
+    ASSERT_EQ(combo->count(), 20);
+    const auto items = SiteItemTexts();
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(GbkFromUtf8(combo->itemText(i).toStdString()), items[i]) << i;
+    EXPECT_EQ(window.ComboIndex(), 0);
+    EXPECT_EQ(combo->currentText(), combo->itemText(0));
+    combo->setCurrentIndex(13);
+    EXPECT_EQ(window.ComboIndex(), 13);
+    window.SetText("组合框1", Text("free text"));  // a drop-down list takes no free text
+    EXPECT_EQ(window.ComboIndex(), 13);
+}
+
+TEST_F(MainWindowTest, TextsRoundTripThroughEveryKindOfBox) {
+    struct Case {
+        const char* name;
+        Text text;
+    };
+    const Case cases[] = {
+        {"编辑框2", Gbk("http://example.cn/歌曲.mp3?a=1&b=2")},
+        {"编辑框1", Text("line1\r\nline2")},
+        {"编辑框3", Text("a\r\n\r\nb")},
+        {"编辑框7", Gbk("一\r\n二")},
+        {"编辑框4", Text()},
+        {"按钮2", Gbk("播放")},
+        {"透明标签4", Text(std::string(3000, 'x'))},
+        {"编辑框2", Text(std::string(40000, 'y'))},  // longer than a line edit's default limit
+    };
+    for (const Case& c : cases) {
+        window.SetText(c.name, c.text);
+        EXPECT_EQ(window.GetText(c.name), c.text) << c.name;
+    }
+    EXPECT_EQ(window.GetText("no such control"), Text());
+    window.SetText("no such control", Text("x"));  // ignored, no crash
+}
+
+TEST_F(MainWindowTest, AppendAddsAtTheEndOfAnEditBox) {
+    window.SetText("编辑框1", Gbk("前"));
+    window.AppendText("编辑框1", Gbk("后"));
+    EXPECT_EQ(window.GetText("编辑框1"), Gbk("前后"));
+    window.SetText("编辑框3", Text("a\r\nb"));
+    window.AppendText("编辑框3", Text("\r\nc"));
+    EXPECT_EQ(window.GetText("编辑框3"), Text("a\r\nb\r\nc"));
+}
+
+TEST_F(MainWindowTest, PictureBoxShowsTheDefaultPictureAndTakesDownloadedBytes) {
+    QLabel* box = Get<QLabel>("图片框1");
+    EXPECT_EQ(box->pixmap().size(), QSize(300, 300));
+
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    window.SetPicture(Bytes(png.constData(), static_cast<size_t>(png.size())));
+    EXPECT_EQ(box->pixmap().size(), QSize(64, 48));
+
+    for (const Bytes& bad : {Bytes(), Bytes(std::string("<html>not found</html>")),
+                             Bytes(DefaultPicture().str().substr(0, 40))}) {
+        window.SetPicture(bad);
+        EXPECT_TRUE(box->pixmap().isNull());
+    }
+    window.SetPicture(DefaultPicture());
+    EXPECT_EQ(box->pixmap().size(), QSize(300, 300));
+}
+
+TEST_F(MainWindowTest, ListIsAReportWithThreeColumnsAndItsOperations) {
+    QTreeWidget* list = List();
+    ASSERT_EQ(list->columnCount(), 3);
+    EXPECT_EQ(list->headerItem()->text(0), U("序号"));
+    EXPECT_EQ(list->headerItem()->text(1), U("标题"));
+    EXPECT_EQ(list->headerItem()->text(2), U("地址"));
+    EXPECT_FALSE(list->rootIsDecorated());
+
+    EXPECT_EQ(window.ListCurrentIndex(), -1);
+    EXPECT_EQ(window.ListAppendItem(), 0);
+    EXPECT_EQ(window.ListAppendItem(), 1);
+    window.ListSetCell(1, 0, Gbk("地址一"));
+    window.ListSetCell(1, 2, Text("x"));
+    window.ListSetCell(5, 0, Text("ignored"));
+    window.ListSetCell(0, 3, Text("ignored"));
+    window.ListSetCell(-1, 0, Text("ignored"));
+    EXPECT_EQ(window.ListCellText(1, 0), Gbk("地址一"));
+    EXPECT_EQ(window.ListCellText(1, 2), Text("x"));
+    EXPECT_EQ(window.ListCellText(0, 0), Text());
+    EXPECT_EQ(window.ListCellText(2, 0), Text());
+    EXPECT_EQ(window.ListCellText(1, -1), Text());
+    list->setCurrentItem(list->topLevelItem(1));
+    EXPECT_EQ(window.ListCurrentIndex(), 1);
+    window.ListClear();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(window.ListCurrentIndex(), -1);
+}
+
+TEST_F(MainWindowTest, DoubleClickPicksColumnZeroOfTheCurrentRowOnly) {
+    window.show();
+    QTreeWidget* list = List();
+    list->resize(232, 200);  // room below the rows for a click on the empty part
+    for (int i = 0; i < 2; ++i) {
+        const int row = window.ListAppendItem();
+        window.ListSetCell(row, 0, Text("video" + std::to_string(i)));
+        window.ListSetCell(row, 1, Text("id" + std::to_string(i)));
+    }
+    window.SetText("编辑框4", Text("before"));
+    QWidget* viewport = list->viewport();
+    const QPoint row1 = list->visualItemRect(list->topLevelItem(1)).center();
+    const QPoint empty(10, viewport->height() - 5);
+    ASSERT_FALSE(list->indexAt(empty).isValid());
+
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, empty);  // nothing current yet
+    EXPECT_EQ(window.GetText("编辑框4"), Text("before"));
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, row1);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, row1);
+    EXPECT_EQ(window.GetText("编辑框4"), Text("video1"));
+
+    window.SetText("编辑框4", Text("before"));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, empty);
+    EXPECT_EQ(window.ListCurrentIndex(), -1);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, empty);
+    EXPECT_EQ(window.GetText("编辑框4"), Text("before"));
+}
+
+TEST_F(MainWindowTest, ButtonsRunTheirCommands) {
+    window.show();
+    QTest::mouseClick(Button("按钮1"), Qt::LeftButton);
+    ASSERT_EQ(parses.size(), 1u);
+    EXPECT_EQ(parses[0].first, static_cast<Form*>(&window));
+    EXPECT_EQ(parses[0].second, static_cast<Desktop*>(&desktop));
+
+    window.SetText("编辑框2", Text("http://a.example.cn/v.mp4"));
+    QTest::mouseClick(Button("按钮4"), Qt::LeftButton);
+    QTest::mouseClick(Button("按钮5"), Qt::LeftButton);
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"clipboard", "message", "open"}));
+    EXPECT_EQ(desktop.clipboard.at(0), Text("http://a.example.cn/v.mp4"));
+    EXPECT_EQ(desktop.opened.at(0), Text("http://a.example.cn/v.mp4"));
+
+    QTest::mouseClick(Button("按钮2"), Qt::LeftButton);  // no player: nothing changes
+    EXPECT_EQ(window.GetText("编辑框2"), Text("http://a.example.cn/v.mp4"));
+
+    const Text value("ED41L21lZXYZGlhL2NsaXAtMDAwMS5tQqcDQ=");
+    window.SetText("编辑框4", value);
+    QTest::mouseClick(Button("按钮3"), Qt::LeftButton);
+    EXPECT_EQ(window.GetText("编辑框2"), Text("/media/clip-0001.mp4"));
+    EXPECT_EQ(parses.size(), 1u);
+}
+
+TEST(MainWindowPump, ProcessesPendingMessagesWhileTheWindowLives) {
+    test::FakeDesktop desktop;
+    bool fired = false;
+    {
+        MainWindow window(desktop, nullptr);
+        QTimer::singleShot(0, [&] { fired = true; });
+        ProcessPendingMessages();
+        EXPECT_TRUE(fired);
+    }
+    fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    ProcessPendingMessages();  // the window is gone: no hook, nothing runs
+    EXPECT_FALSE(fired);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fired);
+}
+
+}  // namespace
+}  // namespace velmo::app

@@ -1,0 +1,161 @@
+// Start-up and exit of the whole program, each case in a child process of
+// its own (the exit routine ends the process): the ProgID switch-off cases,
+// closing the window, and ending the program from a command, nested or not.
+// The child writes its lifecycle record to standard error, which the
+// parent compares line by line.
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/Lifecycle.h"
+#include "app/Startup.h"
+#include "platform/Automation.h"
+#include "platform/Pump.h"
+
+namespace velmo::app {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines LifecycleLines(const std::string& err) {
+    Lines out;
+    std::istringstream in(err);
+    std::string line;
+    const std::string prefix = "lifecycle: ";
+    while (std::getline(in, line)) {
+        if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size()));
+    }
+    return out;
+}
+
+MATCHER_P(LifecycleIs, expected, "") {
+    const Lines got = LifecycleLines(arg);
+    if (got == expected) return true;
+    *result_listener << "the lifecycle was:";
+    for (const auto& l : got) *result_listener << "\n  " << l;
+    return false;
+}
+
+Lines Concat(std::initializer_list<Lines> parts) {
+    Lines out;
+    for (const Lines& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+const Lines kObjects = {"com initialise",       "construct player tree", "construct xmlhttp holder",
+                        "construct skin engine", "skin loaded",           "construct subclass table",
+                        "exit routine registered"};
+const Lines kFirstProgId = {"xmlhttp MSXML2.XMLHTTP: created"};
+const Lines kWindow = {"window created", "skin attached", "embed player", "window shown", "message loop"};
+const Lines kExit = {"exit: destroy player", "exit: release xmlhttp", "exit: destroy skin engine",
+                     "exit: free subclass table"};
+
+// Runs the program in this (child) process and ends it with its exit code.
+[[noreturn]] void RunProgram(const char* disabledProgIds, std::function<void(MainWindow&, Desktop&)> shown,
+                             ParseHandler parse = nullptr) {
+    setenv("VELMO_STARTUP_LOG", "-", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (disabledProgIds) setenv("VELMO_DISABLE_PROGIDS", disabledProgIds, 1);
+    else unsetenv("VELMO_DISABLE_PROGIDS");
+    int argc = 1;
+    char arg0[] = "velmo";
+    char* argv[] = {arg0, nullptr};
+    StartupOptions options;
+    options.parse = std::move(parse);
+    options.shown = std::move(shown);
+    std::exit(RunApplication(argc, argv, std::move(options)));
+}
+
+void Click(MainWindow& window, const char* button) {
+    qobject_cast<QPushButton*>(window.ControlWidget(button))->click();
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(Startup, WithNoXmlHttpProgIdTheWindowIsNeverShownAndTheExitCodeIsZero) {
+    const Lines expected = Concat({kObjects,
+                                   {"xmlhttp MSXML2.XMLHTTP: failed", "xmlhttp Microsoft.XMLHTTP: failed",
+                                    "xmlhttp MSXML2.ServerXMLHTTP.6.0: failed",
+                                    "xmlhttp MSXML2.ServerXMLHTTP.5.0: failed", "end program 0"},
+                                   kExit});
+    EXPECT_EXIT(RunProgram("MSXML2.XMLHTTP, Microsoft.XMLHTTP,MSXML2.ServerXMLHTTP.6.0,MSXML2.ServerXMLHTTP.5.0",
+                           [](MainWindow&, Desktop&) { LogLifecycle("test: shown"); }),
+                ::testing::ExitedWithCode(0), LifecycleIs(expected));
+}
+
+TEST_F(Startup, OnlyTheThirdProgIdIsEnoughAfterTwoFailedAttempts) {
+    const Lines expected = Concat({kObjects,
+                                   {"xmlhttp MSXML2.XMLHTTP: failed", "xmlhttp Microsoft.XMLHTTP: failed",
+                                    "xmlhttp MSXML2.ServerXMLHTTP.6.0: created"},
+                                   kWindow,
+                                   {"test: object MSXML2.ServerXMLHTTP.6.0", "message loop ended"},
+                                   kExit});
+    EXPECT_EXIT(RunProgram("MSXML2.XMLHTTP,Microsoft.XMLHTTP,MSXML2.ServerXMLHTTP.5.0",
+                           [](MainWindow& window, Desktop&) {
+                               if (ProgramXmlHttp()) LogLifecycle("test: object " + ProgramXmlHttp()->ProgId());
+                               window.close();
+                           }),
+                ::testing::ExitedWithCode(0), LifecycleIs(expected));
+}
+
+TEST_F(Startup, ClosingTheWindowRunsTheExitRoutineOnceInOrder) {
+    const Lines expected = Concat({kObjects, kFirstProgId, kWindow,
+                                   {"test: visible and skinned", "message loop ended"}, kExit});
+    EXPECT_EXIT(RunProgram(nullptr,
+                           [](MainWindow& window, Desktop&) {
+                               auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+                               if (window.isVisible() && !app->styleSheet().isEmpty()) {
+                                   LogLifecycle("test: visible and skinned");
+                               }
+                               window.close();
+                           }),
+                ::testing::ExitedWithCode(0), LifecycleIs(expected));
+}
+
+TEST_F(Startup, EndingTheProgramFromACommandRunsTheExitRoutineOnceAndNeverReturns) {
+    const Lines expected =
+        Concat({kObjects, kFirstProgId, kWindow, {"test: parse", "end program 7"}, kExit});
+    EXPECT_EXIT(RunProgram(nullptr, [](MainWindow& window, Desktop&) { Click(window, "按钮1"); },
+                           [](Form&, Desktop& desktop) {
+                               LogLifecycle("test: parse");
+                               desktop.EndProgram(7);
+                               LogLifecycle("test: returned from EndProgram");
+                           }),
+                ::testing::ExitedWithCode(7), LifecycleIs(expected));
+}
+
+TEST_F(Startup, EndingTheProgramFromANestedCommandStopsBothRuns) {
+    // The first click pumps messages, as a long fetch does; a second click
+    // arrives inside it and ends the program. Neither run may go on.
+    const Lines expected = Concat(
+        {kObjects, kFirstProgId, kWindow, {"test: parse 1", "test: parse 2", "end program 5"}, kExit});
+    EXPECT_EXIT(RunProgram(nullptr, [](MainWindow& window, Desktop&) { Click(window, "按钮1"); },
+                           [depth = 0](Form& form, Desktop& desktop) mutable {
+                               const int mine = ++depth;
+                               LogLifecycle("test: parse " + std::to_string(mine));
+                               if (mine == 1) {
+                                   auto& window = dynamic_cast<MainWindow&>(form);
+                                   QTimer::singleShot(0, &window, [&window] { Click(window, "按钮1"); });
+                                   for (int i = 0; i < 50; ++i) ProcessPendingMessages();
+                                   LogLifecycle("test: outer run went on");
+                                   return;
+                               }
+                               desktop.EndProgram(5);
+                               LogLifecycle("test: inner run went on");
+                           }),
+                ::testing::ExitedWithCode(5), LifecycleIs(expected));
+}
+
+}  // namespace
+}  // namespace velmo::app
