@@ -123,6 +123,8 @@ void ReportParseError(ParseRun& run, const Text& comparison) {
     run.SetResult(Text());
 }
 
+Text StreamServerPrefix() { return Text("http://") + hosts::MiaopaiStream + "/stream/"; }
+
 void ParseCommand(Form& form, Desktop& desktop) {
     ParseCommand(form, desktop, DefaultParseHooks());
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "text/Text.h"
+
 namespace velmo {
 
 class Form;
@@ -25,5 +27,9 @@ ParseHooks& DefaultParseHooks();
 
 void ParseCommand(Form& form, Desktop& desktop);
 void ParseCommand(Form& form, Desktop& desktop, const ParseHooks& hooks);
+
+// The start text of the hidden boxes 编辑框5 and 编辑框6: "http://", the
+// 秒拍 stream server and "/stream/". A headless form starts with it too.
+Text StreamServerPrefix();
 
 }  // namespace velmo

@@ -1,0 +1,121 @@
+// velmo-cli parse: runs the parse command on an in-memory form exactly as
+// the window's button does (update gate included, nothing played), prints
+// message boxes to stderr as they come and the resulting controls at the end.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/CliSupport.h"
+#include "platform/CodePage.h"
+#include "platform/MemoryForm.h"
+#include "sites/ParseCommand.h"
+#include "sites/PictureDigest.h"
+
+namespace velmo::cli {
+
+namespace {
+
+constexpr int kExitEnded = 3;
+
+struct ParseResult {
+    MemoryForm form;
+    RecordingDesktop desktop;
+    std::vector<std::string> files;
+};
+
+// "--set 编辑框5=http://x/" presets a control; the name is UTF-8 as in the
+// window, the text goes through the common argument rules.
+void ApplySet(MemoryForm& form, const std::string& item, const CommonOptions& o) {
+    size_t eq = item.find('=');
+    if (eq == std::string::npos || eq == 0)
+        throw UsageError("--set needs CONTROL=TEXT, got '" + item + "'");
+    form.SetText(item.substr(0, eq), ArgText(item.substr(eq + 1), o));
+}
+
+std::string JsonText(const Text& t) { return JsonString(Utf8FromGbk(t.view())); }
+
+std::string Json(ParseResult& r) {
+    MemoryForm& f = r.form;
+    std::string s = "{\n";
+    s += "  \"编辑框2\": " + JsonText(f.GetText("编辑框2")) + ",\n";
+    s += "  \"编辑框2_hex\": " + JsonString(HexOf(f.GetText("编辑框2").view())) + ",\n";
+    s += "  \"透明标签1\": " + JsonText(f.GetText("透明标签1")) + ",\n";
+    s += "  \"透明标签2\": " + JsonText(f.GetText("透明标签2")) + ",\n";
+    s += "  \"图片框1\": {\"default\": " + std::string(f.PictureIsDefault() ? "true" : "false") +
+         ", \"bytes\": " + std::to_string(f.Picture().size()) + ", \"sha256\": " +
+         JsonString(Sha256Hex(f.Picture())) + "},\n";
+    s += "  \"超级列表框1\": [";
+    for (size_t i = 0; i < f.ListRows().size(); ++i) {
+        const auto& row = f.ListRows()[i];
+        s += std::string(i ? ", " : "") + "[" + JsonText(row[0]) + ", " + JsonText(row[1]) + ", " +
+             JsonText(row[2]) + "]";
+    }
+    s += "],\n  \"messages\": [";
+    const auto& msgs = r.desktop.Messages();
+    for (size_t i = 0; i < msgs.size(); ++i)
+        s += std::string(i ? ", " : "") + "{\"caption\": " + JsonText(msgs[i].caption) +
+             ", \"text\": " + JsonText(msgs[i].text) + "}";
+    s += "],\n  \"opened\": [";
+    const auto& opened = r.desktop.Opened();
+    for (size_t i = 0; i < opened.size(); ++i) s += std::string(i ? ", " : "") + JsonText(opened[i]);
+    s += "],\n  \"files\": [";
+    for (size_t i = 0; i < r.files.size(); ++i) s += std::string(i ? ", " : "") + JsonString(r.files[i]);
+    s += "],\n  \"exit_code\": " +
+         (r.desktop.ExitCode() ? std::to_string(*r.desktop.ExitCode()) : std::string("null")) + "\n}\n";
+    return s;
+}
+
+void PrintPlain(ParseResult& r) {
+    MemoryForm& f = r.form;
+    auto line = [](const char* name, const Text& t) {
+        std::printf("%s: %s\n", name, Utf8FromGbk(t.view()).c_str());
+    };
+    line("编辑框2", f.GetText("编辑框2"));
+    line("透明标签1", f.GetText("透明标签1"));
+    line("透明标签2", f.GetText("透明标签2"));
+    std::printf("图片框1: %s, %zu bytes\n", f.PictureIsDefault() ? "default" : "set", f.Picture().size());
+    for (const auto& row : f.ListRows())
+        std::printf("超级列表框1: %s | %s | %s\n", Utf8FromGbk(row[0].view()).c_str(),
+                    Utf8FromGbk(row[1].view()).c_str(), Utf8FromGbk(row[2].view()).c_str());
+    for (const auto& o : r.desktop.Opened()) line("opened", o);
+    for (const auto& file : r.files) std::printf("file: %s\n", file.c_str());
+    if (r.desktop.ExitCode()) std::printf("exit_code: %d\n", *r.desktop.ExitCode());
+}
+
+int ParseCmd(Args& args) {
+    std::optional<int> site = args.IntOption("--site");
+    std::vector<std::string> sets = args.Options("--set");
+    CommonOptions o = args.Common();
+    std::vector<std::string> pos = args.Positionals(1, 1);
+    if (!site) throw UsageError("--site N is required");
+
+    ParseResult r;
+    r.form.SetText("编辑框5", StreamServerPrefix());
+    r.form.SetText("编辑框6", StreamServerPrefix());
+    for (const std::string& item : sets) ApplySet(r.form, item, o);
+    r.form.SetText("编辑框1", ArgText(pos[0], o));
+    r.form.SetComboIndex(*site);
+    r.desktop.onMessage = [](const RecordingDesktop::Message& m) {
+        std::fprintf(stderr, "[%s] %s\n", Utf8FromGbk(m.caption.view()).c_str(),
+                     Utf8FromGbk(m.text.view()).c_str());
+    };
+
+    ParseHooks hooks;  // no player: nothing is played
+    hooks.FileWritten = [&r](const std::string& path) { r.files.push_back(path); };
+    ParseCommand(r.form, r.desktop, hooks);
+
+    if (o.json) std::fputs(Json(r).c_str(), stdout);
+    else PrintPlain(r);
+    return r.desktop.ExitCode() ? kExitEnded : 0;
+}
+
+CommandRegistrar reg("parse",
+                     "  parse --site N [--set CONTROL=TEXT]... [--json] INPUT\n"
+                     "      run the parse command for site N (0-19) on INPUT (the text of 编辑框1)\n"
+                     "      as the window's button does; --set presets a control (e.g. 编辑框5).\n"
+                     "      Exit status 0 when the run completed, 3 when it ended the program.",
+                     &ParseCmd);
+
+}  // namespace
+
+}  // namespace velmo::cli

@@ -1,0 +1,100 @@
+// velmo-cli parse as a user runs it: a child process pointed at the
+// in-process demo server, its JSON, its stderr and its exit status.
+#include <sys/wait.h>
+
+#include <array>
+#include <fstream>
+#include <cstdio>
+
+#include "SiteTestSupport.h"
+
+namespace velmo::testing {
+namespace {
+
+struct CliResult {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+CliResult RunCli(const std::vector<std::string>& args) {
+    char errTmpl[] = "/tmp/velmo-cli-err-XXXXXX";
+    int errFd = mkstemp(errTmpl);
+    close(errFd);
+    std::string cmd = Quote(VELMO_CLI);
+    for (const auto& a : args) cmd += " " + Quote(a);
+    cmd += " 2>" + Quote(errTmpl);
+    CliResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream in(errTmpl);
+    r.err.assign(std::istreambuf_iterator<char>(in), {});
+    unlink(errTmpl);
+    return r;
+}
+
+TEST_F(SiteTest, CliPrintsTheControlsOfADjSiteAsJson) {
+    CliResult r = RunCli({"parse", "--site", "0", "--json", demo::Samples()[0].input});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"编辑框2\": \"" + demo::Samples()[0].expected + "\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"透明标签1\": \"夜店舞曲 慢摇串烧\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"透明标签2\": \"慢摇舞曲\""), std::string::npos);
+    // The cover of the demo, not the built-in picture.
+    EXPECT_NE(r.out.find("\"图片框1\": {\"default\": false"), std::string::npos);
+    EXPECT_NE(r.out.find("\"exit_code\": null"), std::string::npos);
+    EXPECT_NE(r.out.find("\"messages\": []"), std::string::npos);
+}
+
+TEST_F(SiteTest, CliShowsGbkBytesListRowsAndPresetControls) {
+    CliResult r = RunCli({"parse", "--site", "7", "--json", "317885"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // 舞曲 in GBK is ce e8 c7 fa.
+    EXPECT_NE(r.out.find("cee8c7fa"), std::string::npos) << r.out;
+
+    r = RunCli({"parse", "--site", "8", "--json", demo::Samples()[8].input});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"770185343\", \"\"], [\""), std::string::npos) << r.out;
+
+    r = RunCli({"parse", "--site", "12", "--set", "编辑框5=http://mirror/s/", "--json",
+                demo::Samples()[12].input});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"编辑框2\": \"http://mirror/s/ZqHh5kT.mp4\""), std::string::npos) << r.out;
+}
+
+TEST_F(SiteTest, CliReportsMessagesAsTheyComeAndTheEndOfTheProgram) {
+    Sites().SetVersions("15", "15");
+    CliResult r = RunCli({"parse", "--site", "10", "--json", demo::Samples()[10].input});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("[信息：] 当前不是最新版本"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("\"exit_code\": 0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"opened\": [\"" + NoticeAddress() + "/\"]"), std::string::npos);
+    EXPECT_NE(r.out.find("{\"caption\": \"信息：\", \"text\": \"当前不是最新版本\"}"), std::string::npos);
+}
+
+TEST_F(SiteTest, CliListsTheFileSiteFiveWrote) {
+    CliResult r = RunCli({"parse", "--site", "5", "--json", "144459"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"files\": [\"" + downloads_ + "/144459.mp4\"]"), std::string::npos) << r.out;
+}
+
+TEST(ParseCli, UsageErrorsExitWithTwo) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"parse", "http://x/"},                        // no --site
+             {"parse", "--site", "x", "http://x/"},         // not a number
+             {"parse", "--site", "1"},                      // no input
+             {"parse", "--site", "1", "--set", "noequals", "http://x/"}}) {
+        EXPECT_EQ(RunCli(args).status, 2) << args.back();
+    }
+}
+
+}  // namespace
+}  // namespace velmo::testing

@@ -1,0 +1,380 @@
+// The parse command's frame: the update gate, the empty checks and their
+// play steps, the dispatch over indexes, the error report of sites 0-4,
+// site 9's early end, and runs nested inside a run.
+#include "SiteTestSupport.h"
+#include "platform/DefaultPicture.h"
+#include "platform/Pump.h"
+
+namespace velmo::testing {
+namespace {
+
+// ---- the update gate ------------------------------------------------------
+
+struct GateCase {
+    const char* name;
+    std::string latest, history;
+    bool available;
+    bool opens;
+};
+
+class UpdateGate : public SiteTest, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(UpdateGate, OpensOnlyForAStrictlyGreaterLatestVersion) {
+    const GateCase& c = GetParam();
+    Sites().SetVersions(c.latest, c.history);
+    Sites().SetNoticeAvailable(c.available);
+    auto run = std::make_unique<RunRecord>();
+    PrepareForm(*run, 10, demo::Samples()[10].input);
+    run->form.SetText("编辑框2", "kept");
+    Parse(*run);
+
+    if (c.opens) {
+        EXPECT_FALSE(run->desktop.ExitCode());
+        EXPECT_TRUE(run->desktop.Messages().empty());
+        EXPECT_EQ(run->Result(), demo::Samples()[10].expected);
+        return;
+    }
+    ASSERT_EQ(run->desktop.Messages().size(), 1u);
+    EXPECT_EQ(Utf8FromGbk(run->desktop.Messages()[0].text.view()), "当前不是最新版本");
+    EXPECT_EQ(Utf8FromGbk(run->desktop.Messages()[0].caption.view()), "信息：");
+    EXPECT_EQ(run->desktop.Opened(), std::vector<Text>{Text(NoticeAddress() + "/")});
+    EXPECT_EQ(run->desktop.ExitCode(), 0);
+    EXPECT_EQ(run->desktop.EndCalls(), 1);
+    // Nothing after the gate: no page fetch, no play step, no change.
+    EXPECT_TRUE(RequestsAfterNotice().empty());
+    EXPECT_TRUE(run->plays.empty());
+    EXPECT_EQ(run->Result(), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, UpdateGate,
+    ::testing::Values(GateCase{"Greater", "16", "15", true, true},
+                      // Numbers, not texts: "100" > "99" although "1" < "9".
+                      GateCase{"GreaterNumerically", "100", "99", true, true},
+                      GateCase{"Equal", "15", "15", true, false},
+                      GateCase{"Lower", "15", "16", true, false},
+                      GateCase{"LowerNumerically", "9", "10", true, false},
+                      GateCase{"PageMissing", "16", "15", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SiteTest, UnreachableNoticeClosesTheGate) {
+    // The blog host goes to a port nobody listens on; the rest as usual.
+    setenv("VELMO_CONNECT_TO",
+           (std::string(hosts::UpdateBlog) + "::127.0.0.1:1," + Demo().ConnectTo()).c_str(), 1);
+    auto run = ParseSite(10, demo::Samples()[10].input);
+    EXPECT_EQ(run->desktop.ExitCode(), 0);
+    EXPECT_EQ(run->desktop.EndCalls(), 1);
+    EXPECT_EQ(run->desktop.Opened().size(), 1u);
+    EXPECT_TRUE(Requests().empty());
+}
+
+// ---- empty checks and play steps -----------------------------------------
+
+struct PlayCountCase {
+    int site;
+    std::string input;
+    size_t plays;
+};
+
+class PlaySteps : public SiteTest, public ::testing::WithParamInterface<PlayCountCase> {};
+
+TEST_P(PlaySteps, RunBeforeEveryEmptyCheckTheRunReaches) {
+    auto run = ParseSite(GetParam().site, GetParam().input);
+    EXPECT_EQ(run->plays.size(), GetParam().plays);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, PlaySteps,
+    ::testing::Values(PlayCountCase{0, demo::Samples()[0].input, 17},   // once in the block, then 16
+                      PlayCountCase{4, demo::Samples()[4].input, 17},
+                      PlayCountCase{10, demo::Samples()[10].input, 16},
+                      PlayCountCase{19, demo::Samples()[19].input, 16},
+                      PlayCountCase{9, demo::Samples()[9].input, 5},    // ends the run after its block
+                      PlayCountCase{9, "", 16},                         // empty input: the passes go on
+                      PlayCountCase{-1, "http://nowhere.test/", 16},    // no block at all
+                      PlayCountCase{20, "http://nowhere.test/", 16}),
+    [](const auto& info) {
+        return "Index" + std::to_string(info.index) + "Site" +
+               (info.param.site < 0 ? std::string("None") : std::to_string(info.param.site));
+    });
+
+TEST_F(SiteTest, EmptyChecksBeforeABlockSeeThePreviousResult) {
+    // Site 10 on a page without its marker: the six checks before the block
+    // look at the old address, the ten after it at the new, empty one.
+    Serve(hosts::KuaishouSite, "/photo/none", "<html>no video here</html>");
+    auto run = std::make_unique<RunRecord>();
+    PrepareForm(*run, 10, Http(hosts::KuaishouSite) + "/photo/none");
+    run->form.SetText("编辑框2", "http://old/");
+    run->form.SetText("透明标签1", "Old title");
+    Parse(*run);
+
+    ASSERT_EQ(run->plays.size(), 16u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(run->plays[i], std::make_pair(std::string("http://old/"), std::string("Old title"))) << i;
+    // The first play after the block still sees the old title: the reset
+    // comes with the check that follows it.
+    EXPECT_EQ(run->plays[6], std::make_pair(std::string(), std::string("Old title")));
+    for (size_t i = 7; i < 16; ++i) EXPECT_EQ(run->plays[i], std::make_pair(std::string(), std::string("歌名"))) << i;
+    EXPECT_TRUE(run->form.PictureIsDefault());
+    EXPECT_EQ(run->Label("透明标签2"), "类别");
+}
+
+TEST_F(SiteTest, PresetEmptyResultResetsTheDisplayAtTheFirstCheck) {
+    auto run = std::make_unique<RunRecord>();
+    PrepareForm(*run, 19, demo::Samples()[19].input);
+    run->form.SetText("透明标签1", "Old title");
+    run->form.SetPicture(Bytes(std::string("not a picture")));
+    Parse(*run);
+    ASSERT_GE(run->plays.size(), 2u);
+    EXPECT_EQ(run->plays[0].second, "Old title");
+    EXPECT_EQ(run->plays[1].second, "歌名");
+    EXPECT_TRUE(run->form.PictureIsDefault());
+}
+
+TEST_F(SiteTest, IndexOutsideTheListRunsNoBlock) {
+    for (int index : {-1, 20, 1000}) {
+        Demo().Http().ClearRequests();
+        auto run = ParseSite(index, demo::Samples()[10].input);
+        EXPECT_EQ(run->Result(), "") << index;
+        // Only the notice and the page of 编辑框1.
+        EXPECT_EQ(Requests().size(), 2u) << index;
+        EXPECT_TRUE(run->desktop.Messages().empty());
+    }
+}
+
+TEST_F(SiteTest, SelectionChangedDuringThePageFetchTakesEffect) {
+    // The index is read after the page fetch, and afresh at each pass: a
+    // change made while the window processes messages counts.
+    auto run = std::make_unique<RunRecord>();
+    PrepareForm(*run, 3, demo::Samples()[19].input);
+    bool changed = false;
+    PumpHook old = SetPumpHook([&] {
+        if (!changed) run->form.SetComboIndex(19), changed = true;
+    });
+    Parse(*run);
+    SetPumpHook(old);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(run->Result(), demo::Samples()[19].expected);
+    EXPECT_TRUE(run->desktop.Messages().empty());  // site 3's block never ran
+}
+
+// ---- sites 0-4: the error report ---------------------------------------------
+
+// Records every text written into 编辑框2.
+class WriteLogForm : public MemoryForm {
+public:
+    void SetText(std::string_view control, const Text& text) override {
+        if (control == "编辑框2") writes.push_back(Utf8FromGbk(text.view()));
+        MemoryForm::SetText(control, text);
+    }
+    std::vector<std::string> writes;
+};
+
+struct MissingMarkerCase {
+    int site;
+    std::string firstWrite;  // what 编辑框2 gets before the report clears it
+};
+
+class MissingMarkers : public SiteTest, public ::testing::WithParamInterface<MissingMarkerCase> {};
+
+TEST_P(MissingMarkers, DjSiteReportsTheErrorAndResetsTheDisplay) {
+    const MissingMarkerCase& c = GetParam();
+    const char* host = hosts::kSites[c.site].host;
+    // The title and category markers are there, the address marker is not.
+    Serve(host, "/play/broken.html",
+          "<title>Only a title</title><a href=/l.html target=_blank>Cat</a></dd>");
+    WriteLogForm form;
+    RecordingDesktop desktop;
+    form.SetText("编辑框1", Http(host) + "/play/broken.html");
+    form.SetComboIndex(c.site);
+    int plays = 0;
+    ParseHooks hooks;
+    hooks.PlayResult = [&](Form&) { ++plays; };
+    ParseCommand(form, desktop, hooks);
+
+    EXPECT_EQ(form.writes, (std::vector<std::string>{c.firstWrite, ""}));
+    ASSERT_EQ(desktop.Messages().size(), 1u);
+    EXPECT_EQ(Utf8FromGbk(desktop.Messages()[0].text.view()), "解析出错！！！");
+    EXPECT_EQ(Utf8FromGbk(desktop.Messages()[0].caption.view()), "提示：");
+    EXPECT_EQ(Utf8FromGbk(form.GetText("透明标签1").view()), "歌名");
+    EXPECT_EQ(Utf8FromGbk(form.GetText("透明标签2").view()), "类别");
+    EXPECT_TRUE(form.PictureIsDefault());
+    EXPECT_EQ(plays, 17);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, MissingMarkers,
+    ::testing::Values(MissingMarkerCase{0, Http(hosts::DjyeyeMedia) + "/.m4a"},
+                      MissingMarkerCase{1, Http(hosts::DjhaihaiMix) + "/mix"},
+                      MissingMarkerCase{2, Http(hosts::DjshuijingMediaCache) + "/djmusic/.mp4"},
+                      MissingMarkerCase{3, Http(hosts::YaotingMedia) + "/"},
+                      MissingMarkerCase{4, ""}),
+    [](const auto& info) { return "Site" + std::to_string(info.param.site); });
+
+TEST_F(SiteTest, DjSiteWithoutItsPageStillShowsTheMarkersItFound) {
+    // Site 1 with the title and category but no address: when the report
+    // shows, the labels carry what the page gave; the reset comes after.
+    Serve(hosts::DjhaihaiSite, "/p.html",
+          "<title>T1</title><dd><a href=/x.html target=_blank>C1</a></dd>");
+    WriteLogForm form;
+    RecordingDesktop desktop;
+    std::vector<std::string> labelsAtMessage;
+    desktop.onMessage = [&](const RecordingDesktop::Message&) {
+        labelsAtMessage = {Utf8FromGbk(form.GetText("透明标签1").view()),
+                           Utf8FromGbk(form.GetText("透明标签2").view())};
+    };
+    form.SetText("编辑框1", Http(hosts::DjhaihaiSite) + "/p.html");
+    form.SetComboIndex(1);
+    ParseCommand(form, desktop, ParseHooks{});
+    EXPECT_EQ(labelsAtMessage, (std::vector<std::string>{"T1", "C1"}));
+}
+
+TEST_F(SiteTest, YaotouPutsThePrefixBeforeTheAddressPart) {
+    Serve(hosts::YaotouSite, "/p.html", "var righturl=\"A-part\";var s_bstr='S-part';");
+    auto run = ParseSite(4, Http(hosts::YaotouSite) + "/p.html");
+    EXPECT_EQ(run->Result(), "S-partA-part");
+}
+
+// ---- sites 5-19 on pages without their markers -------------------------------
+
+struct QuietFailureCase {
+    int site;
+    std::string input;
+    std::string result;
+};
+
+class QuietFailures : public SiteTest, public ::testing::WithParamInterface<QuietFailureCase> {};
+
+TEST_P(QuietFailures, WriteTheFixedPartsAndShowNothing) {
+    const QuietFailureCase& c = GetParam();
+    auto run = ParseSite(c.site, c.input);
+    EXPECT_EQ(run->Result(), c.result);
+    EXPECT_EQ(run->desktop.Messages().size(), c.site == 17 ? 1u : 0u);
+    EXPECT_FALSE(run->desktop.ExitCode());
+}
+
+std::vector<QuietFailureCase> QuietCases() {
+    using namespace hosts;
+    const std::string stream = Http(MiaopaiStream) + "/stream/";
+    return {
+        {6, Http(HunyinSite) + "/missing.html", Http(HunyinMedia) + ":81/mp4"},
+        {7, "1", ""},
+        {10, Http(KuaishouSite) + "/missing", ""},
+        {11, Http(YySite) + "/missing", ""},
+        {12, Http(XiaohaSite) + "/missing", stream + ".mp4"},
+        {13, Http(MiaopaiSite) + "/missing", stream + ".mp4"},
+        {14, "nope", ".mp4"},
+        {15, Http(WeiboSite) + "/missing", ""},
+        {16, Http(BudejieSite) + "/missing", ".mp4"},
+        {17, Http(ToutiaoSite) + "/missing", ""},
+        {18, Http(BilibiliSite) + "/video/nothing/", ""},
+        {19, Http(PeiyinxiuSite) + "/missing", ""},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Sites, QuietFailures, ::testing::ValuesIn(QuietCases()),
+                         [](const auto& info) { return "Site" + std::to_string(info.param.site); });
+
+// ---- site 9 ---------------------------------------------------------------------
+
+TEST_F(SiteTest, IkWithAnEmptyAddressAsksForOneAndGoesOn) {
+    auto run = std::make_unique<RunRecord>();
+    PrepareForm(*run, 9, "");
+    run->form.SetText("编辑框2", "http://old/");
+    Parse(*run);
+    ASSERT_EQ(run->desktop.Messages().size(), 1u);
+    EXPECT_EQ(Utf8FromGbk(run->desktop.Messages()[0].text.view()), "请输入地址");
+    EXPECT_EQ(Utf8FromGbk(run->desktop.Messages()[0].caption.view()), "信息：");
+    EXPECT_EQ(run->Result(), "");
+    EXPECT_EQ(run->plays.size(), 16u);
+}
+
+TEST_F(SiteTest, IkWithAForeignAddressEndsTheRunSilently) {
+    auto run = ParseSite(9, "http://www.example.com/play/1.html");
+    EXPECT_EQ(run->Result(), "");
+    EXPECT_TRUE(run->desktop.Messages().empty());
+    EXPECT_EQ(run->plays.size(), 5u);
+    for (const auto& r : RequestsAfterNotice()) EXPECT_NE(r.HostName(), hosts::IkPicture);
+}
+
+TEST_F(SiteTest, IkTakesTheThirdPieceSoATitleWithABarShiftsIt) {
+    Serve(hosts::IkSite, "/play/bar.html",
+          "</TITLE><meta name=\"keywords\" content=\"A|B\" /><meta name=\"description\" />"
+          ";var furl=\"x.flv\";");
+    auto run = ParseSite(9, Http(hosts::IkSite) + "/play/bar.html");
+    EXPECT_EQ(run->Result(), "B\r\n\r\n");
+}
+
+// ---- nested runs -------------------------------------------------------------------
+
+TEST_F(SiteTest, SecondClickInsideTheSessionFetchRunsSafely) {
+    auto run = std::make_unique<RunRecord>();
+    PrepareForm(*run, 19, demo::Samples()[19].input);
+    int nested = 0;
+    PumpHook old = SetPumpHook([&] {
+        if (nested++ == 0) Parse(*run);  // the same form, the same desktop
+    });
+    Parse(*run);
+    SetPumpHook(old);
+    EXPECT_GE(nested, 1);
+    EXPECT_EQ(run->Result(), demo::Samples()[19].expected);
+    EXPECT_TRUE(run->desktop.Messages().empty());
+    EXPECT_FALSE(run->desktop.ExitCode());
+    // Both runs played their sixteen steps.
+    EXPECT_EQ(run->plays.size(), 32u);
+}
+
+TEST_F(SiteTest, ProgramEndedByANestedRunStopsTheOuterRunAndExitsOnce) {
+    auto run = std::make_unique<RunRecord>();
+    PrepareForm(*run, 19, demo::Samples()[19].input);
+    run->form.SetText("编辑框2", "kept");
+    bool fired = false;
+    PumpHook old = SetPumpHook([&] {
+        if (fired) return;
+        fired = true;
+        Sites().SetVersions("15", "15");  // the nested run's gate closes
+        Parse(*run);
+    });
+    Parse(*run);
+    SetPumpHook(old);
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(run->desktop.EndCalls(), 1);
+    EXPECT_EQ(run->desktop.ExitCode(), 0);
+    EXPECT_EQ(run->desktop.Messages().size(), 1u);
+    EXPECT_TRUE(run->plays.empty());
+    EXPECT_EQ(run->Result(), "kept");
+    // Two notices and at most the outer page fetch: no block ran.
+    int notices = 0, others = 0;
+    for (const auto& r : Requests()) (r.HostName() == hosts::UpdateBlog ? notices : others)++;
+    EXPECT_EQ(notices, 2);
+    EXPECT_LE(others, 1);
+
+    // A later click starts afresh.
+    Sites().SetVersions("16", "15");
+    Parse(*run);
+    EXPECT_EQ(run->Result(), demo::Samples()[19].expected);
+}
+
+TEST_F(SiteTest, ProgramEndedInsideTheBase64StepLeavesTheResultAlone) {
+    auto run = std::make_unique<RunRecord>();
+    PrepareForm(*run, 17, demo::Samples()[17].input);
+    run->form.SetText("编辑框2", "kept");
+    bool inBase64 = false, fired = false;
+    // The session fetch pumps too; only act once site 17's API has answered.
+    PumpHook old = SetPumpHook([&] {
+        if (fired) return;
+        auto rs = Requests();
+        inBase64 = !rs.empty() && rs.back().HostName() == hosts::ToutiaoVideoApi;
+        if (!inBase64) return;
+        fired = true;
+        Sites().SetVersions("1", "2");
+        Parse(*run);
+    });
+    Parse(*run);
+    SetPumpHook(old);
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(run->desktop.EndCalls(), 1);
+    EXPECT_EQ(run->Result(), "kept");
+}
+
+}  // namespace
+}  // namespace velmo::testing

@@ -1,0 +1,213 @@
+// Edge cases of single rules: site 17's signed request, site 18's aid,
+// site 5's file name, folder and failure handling.
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "SiteTestSupport.h"
+#include "sites/DownloadFile.h"
+#include "sites/SiteBlocks.h"
+#include "text/Codecs.h"
+#include "text/TextOps.h"
+
+namespace velmo::testing {
+namespace {
+
+// ---- site 17 ---------------------------------------------------------------
+
+const demo::RawRequest* ApiRequest(const std::vector<demo::RawRequest>& rs) {
+    for (const auto& r : rs)
+        if (r.HostName() == hosts::ToutiaoVideoApi) return &r;
+    return nullptr;
+}
+
+TEST_F(SiteTest, HeadlineSignsPathAndRandomDigitsAnewEachRun) {
+    std::vector<std::string> rs;
+    for (int i = 0; i < 2; ++i) {
+        Demo().Http().ClearRequests();
+        auto run = ParseSite(17, demo::Samples()[17].input);
+        // The demo API answers only a correct signature.
+        EXPECT_EQ(run->Result(), demo::Samples()[17].expected);
+        ASSERT_EQ(run->desktop.Messages().size(), 1u);
+        EXPECT_EQ(Utf8FromGbk(run->desktop.Messages()[0].text.view()),
+                  "温馨提示，请多解析几次如果真实地址没有，请从新解析");
+        auto all = Requests();
+        const demo::RawRequest* api = ApiRequest(all);
+        ASSERT_TRUE(api);
+        std::string r = api->QueryValue("r");
+        EXPECT_EQ(r.size(), 16u);
+        EXPECT_EQ(r.find_first_not_of("0123456789"), std::string::npos);
+        // Keys in the order r, s, callback.
+        EXPECT_EQ(api->query, "r=" + r + "&s=" + api->QueryValue("s") + "&callback=tt_playerfkhky");
+        rs.push_back(r);
+    }
+    EXPECT_NE(rs[0], rs[1]);
+}
+
+TEST(HeadlineRequest, WritesTheSignatureAsASignedNumber) {
+    // Find digits whose path CRC has the top bit set, and one without.
+    bool seenNegative = false, seenPositive = false;
+    for (int i = 0; i < 64 && !(seenNegative && seenPositive); ++i) {
+        Text r = ToText(static_cast<int64_t>(1000000000000000LL + i));
+        Text address = HeadlineRequestAddress("vid", r);
+        int32_t crc = TextCrc32(Text("/video/urls/v/1/toutiao/mp4/vid?r=") + r);
+        EXPECT_EQ(address.str(), Http(hosts::ToutiaoVideoApi) + "/video/urls/v/1/toutiao/mp4/vid?r=" + r.str() +
+                                     "&s=" + std::to_string(crc) + "&callback=tt_playerfkhky");
+        (crc < 0 ? seenNegative : seenPositive) = true;
+    }
+    EXPECT_TRUE(seenNegative);
+    EXPECT_TRUE(seenPositive);
+}
+
+TEST_F(SiteTest, HeadlineMissingVideoIdStillAsksTheApi) {
+    Serve(hosts::ToutiaoSite, "/noid/", "<html></html>");
+    auto run = ParseSite(17, Http(hosts::ToutiaoSite) + "/noid/");
+    auto all = Requests();
+    const demo::RawRequest* api = ApiRequest(all);
+    ASSERT_TRUE(api);
+    EXPECT_EQ(api->path, "/video/urls/v/1/toutiao/mp4/");
+    EXPECT_EQ(api->QueryValue("callback"), "tt_playerfkhky");
+    EXPECT_EQ(run->Result(), "");
+}
+
+// ---- site 18 -----------------------------------------------------------------
+
+struct AidCase {
+    std::string address;
+    std::string aid;
+};
+
+class BilibiliAid : public SiteTest, public ::testing::WithParamInterface<AidCase> {};
+
+TEST_P(BilibiliAid, QueriesTheApiWithTheDigitsAfterAv) {
+    BilibiliVideoAddress(GetParam().address);
+    auto rs = Requests();
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(rs[0].HostName(), hosts::BilibiliApi);
+    EXPECT_EQ(rs[0].QueryValue("aid"), GetParam().aid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, BilibiliAid,
+    ::testing::Values(AidCase{"http://www.bilibili.com/video/av8901585/", "8901585"},
+                      AidCase{"http://www.bilibili.com/video/av8901585", "8901585"},
+                      AidCase{"http://www.bilibili.com/video/8901585/", ""}));
+
+TEST_F(SiteTest, BilibiliRemovesEveryBackslashFromTheUrl) {
+    Sites().Override(hosts::BilibiliApi, "/playurl",
+                     demo::RawResponse{200, "text/plain",
+                                       "cb({\"durl\":[{\"url\":\"http:\\/\\/a.b\\/c\\\\d.mp4\"}]})", {}});
+    EXPECT_EQ(BilibiliVideoAddress("http://www.bilibili.com/video/av1/").str(), "http://a.b/cd.mp4");
+}
+
+// ---- site 5: file name and folder ---------------------------------------------
+
+TEST(DownloadFileName, AcceptsOnlyPlainNames) {
+    struct Case {
+        const char* code;
+        bool plain;
+    } cases[] = {
+        {"144459", true}, {"a.b", true},  {".hidden", true}, {"", false},     {"a/b", false},
+        {"/abs", false},  {"a\\b", false}, {"..", false},    {"x..y", false}, {"../etc", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsPlainFileName(c.code), c.plain) << c.code;
+}
+
+class QingfengCode : public SiteTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(QingfengCode, ThatIsNoPlainNameWritesNothingAndSaysSo) {
+    auto run = ParseSite(5, GetParam());
+    ASSERT_EQ(run->desktop.Messages().size(), 1u);
+    EXPECT_NE(Utf8FromGbk(run->desktop.Messages()[0].text.view()).find("文件名"), std::string::npos);
+    EXPECT_TRUE(run->files.empty());
+    EXPECT_TRUE(DownloadedFiles().empty());
+    // The address is still shown, and no media download was attempted.
+    EXPECT_EQ(run->Result().rfind(Http(hosts::QingfengMedia) + "/mp4/", 0), 0u);
+    for (const auto& r : Requests()) EXPECT_NE(r.HostName(), hosts::QingfengMedia);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, QingfengCode, ::testing::Values("", "../144459", "a/b", "..", "a\\b"));
+
+TEST_F(SiteTest, QingfengIntoAMissingFolderReportsTheFailure) {
+    setenv("VELMO_DOWNLOAD_DIR", (downloads_ + "/no/such/folder").c_str(), 1);
+    auto run = ParseSite(5, "144459");
+    ASSERT_EQ(run->desktop.Messages().size(), 1u);
+    EXPECT_NE(Utf8FromGbk(run->desktop.Messages()[0].text.view()).find("保存文件失败"), std::string::npos);
+    EXPECT_TRUE(run->files.empty());
+    EXPECT_EQ(run->Result(), demo::Samples()[5].expected);
+}
+
+TEST_F(SiteTest, QingfengPageWithoutTheScriptCallGivesAnEmptyMiddlePart) {
+    Serve(hosts::QingfengPage, "/play/777.html", "<html>no script</html>");
+    auto run = ParseSite(5, "777");
+    EXPECT_EQ(run->Result(), Http(hosts::QingfengMedia) + "/mp4/.mp4");
+}
+
+TEST(SaveFile, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+    char tmpl[] = "/tmp/velmo-save-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    EXPECT_TRUE(SaveFileAtomically(dir, "x.mp4", Bytes(std::string("first\0one", 9))));
+    EXPECT_TRUE(SaveFileAtomically(dir, "x.mp4", Bytes(std::string("2"))));
+    EXPECT_TRUE(SaveFileAtomically(dir, "empty.mp4", Bytes()));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"empty.mp4", "x.mp4"}));
+    EXPECT_EQ(std::filesystem::file_size(dir + "/x.mp4"), 1u);
+    EXPECT_EQ(std::filesystem::file_size(dir + "/empty.mp4"), 0u);
+    // A final name that is a folder cannot be replaced: failure, no leftovers.
+    std::filesystem::create_directory(dir + "/taken.mp4");
+    EXPECT_FALSE(SaveFileAtomically(dir, "taken.mp4", Bytes(std::string("data"))));
+    size_t count = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++count;
+    EXPECT_EQ(count, 3u);
+    std::filesystem::remove_all(dir);
+}
+
+// Sets environment variables for one scope and puts the old values back.
+class EnvScope {
+public:
+    void Set(const char* name, const std::string& value) {
+        Keep(name);
+        setenv(name, value.c_str(), 1);
+    }
+    void Unset(const char* name) {
+        Keep(name);
+        unsetenv(name);
+    }
+    ~EnvScope() {
+        for (auto& [name, value] : saved_)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+
+private:
+    void Keep(const char* name) {
+        const char* v = getenv(name);
+        saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(DownloadFolder, PrefersOurVariableThenTheXdgFolderThenHome) {
+    char tmpl[] = "/tmp/velmo-home-XXXXXX";
+    std::string home = mkdtemp(tmpl);
+    std::filesystem::create_directories(home + "/.config");
+    std::filesystem::create_directories(home + "/Downloads");
+    EnvScope env;
+    env.Set("HOME", home);
+    env.Unset("XDG_CONFIG_HOME");
+    env.Unset("XDG_DOWNLOAD_DIR");
+    env.Unset("VELMO_DOWNLOAD_DIR");
+
+    EXPECT_EQ(DownloadFolder(), home);  // no user-dirs.dirs
+    std::ofstream(home + "/.config/user-dirs.dirs") << "# xdg\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n";
+    EXPECT_EQ(DownloadFolder(), home + "/Downloads");
+    std::filesystem::remove(home + "/Downloads");
+    EXPECT_EQ(DownloadFolder(), home);  // named but missing
+    env.Set("VELMO_DOWNLOAD_DIR", "/somewhere/else");
+    EXPECT_EQ(DownloadFolder(), "/somewhere/else");
+    std::filesystem::remove_all(home);
+}
+
+}  // namespace
+}  // namespace velmo::testing

@@ -1,0 +1,82 @@
+// The demo sample sites: the update notice and a play page for each of the
+// twenty sites, their APIs, pictures and media, all answered from one
+// loopback server that tells the sites apart by the Host header.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RawHttpServer.h"
+
+namespace velmo::demo {
+
+// One sample input per site, as a user would paste it (UTF-8), and the
+// 编辑框2 text that parsing it against the demo gives (UTF-8; empty for
+// site 8, which fills the list instead).
+struct Sample {
+    int site;
+    std::string input;
+    std::string expected;
+};
+const std::vector<Sample>& Samples();
+
+// The media files the pages point at, read from a folder (made at build
+// time). Missing files are served as empty bodies.
+struct MediaFiles {
+    std::string mp4, m4a, mp3, flv, jpg;
+    static MediaFiles Load(const std::string& folder);
+};
+
+class DemoSites {
+public:
+    explicit DemoSites(MediaFiles media);
+
+    RawResponse Answer(const RawRequest& req);
+
+    // The update notice's two numbers (by default 16 and 15: the gate opens).
+    void SetVersions(std::string latest, std::string history);
+    // When false the notice page answers 404 without markers.
+    void SetNoticeAvailable(bool available);
+    // Answers host + path (query ignored) with r instead of the sample
+    // content, until ClearOverrides: lets a test serve a page of its own.
+    void Override(const std::string& host, const std::string& path, RawResponse r);
+    void ClearOverrides();
+
+private:
+    RawResponse Notice(const RawRequest& req);
+    RawResponse Page(const RawRequest& req);
+    std::optional<RawResponse> Media(const RawRequest& req);
+
+    MediaFiles media_;
+    std::mutex mutex_;
+    std::string latest_ = "16", history_ = "15";
+    bool noticeAvailable_ = true;
+    std::map<std::pair<std::string, std::string>, RawResponse> overrides_;
+};
+
+// The demo as one object: sites plus server.
+class DemoServer {
+public:
+    explicit DemoServer(const std::string& mediaFolder);
+    bool Start(int port = 0) { return server_.Start(port); }
+    void Stop() { server_.Stop(); }
+    int Port() const { return server_.Port(); }
+    DemoSites& Sites() { return sites_; }
+    RawHttpServer& Http() { return server_; }
+    // The VELMO_CONNECT_TO value that sends every host here.
+    std::string ConnectTo() const { return "::127.0.0.1:" + std::to_string(Port()); }
+
+private:
+    DemoSites sites_;
+    RawHttpServer server_;
+};
+
+// The obfuscated list value of a 美拍 tile whose second parse gives the
+// address: the Base64 of the address with two junk runs placed where the
+// reversed hex header says.
+std::string EncodeListAddress(const std::string& address, int seed);
+
+}  // namespace velmo::demo

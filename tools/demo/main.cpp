@@ -1,0 +1,89 @@
+// velmo-demo-server: the sample sites of all twenty site rules on one
+// loopback port. Point the program at it with
+//   VELMO_CONNECT_TO=::127.0.0.1:PORT
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "DemoSites.h"
+#include "sites/Hosts.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void OnSignal(int) { stopRequested = 1; }
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: velmo-demo-server [--port N] [--port-file FILE] [--media DIR]\n"
+                 "                         [--latest N --history N] [--quiet]\n"
+                 "Serves the demo sample sites on 127.0.0.1 (port 0 or none: a free port).\n");
+}
+
+std::string Escaped(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int port = 0;
+    std::string portFile, media = VELMO_DEMO_MEDIA_DIR, latest = "16", history = "15";
+    bool quiet = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                Usage();
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--port") port = std::atoi(next().c_str());
+        else if (a == "--port-file") portFile = next();
+        else if (a == "--media") media = next();
+        else if (a == "--latest") latest = next();
+        else if (a == "--history") history = next();
+        else if (a == "--quiet") quiet = true;
+        else {
+            Usage();
+            return a == "--help" || a == "-h" ? 0 : 2;
+        }
+    }
+
+    velmo::demo::DemoServer server(media);
+    server.Sites().SetVersions(latest, history);
+    if (!server.Start(port)) {
+        std::fprintf(stderr, "velmo-demo-server: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    if (!portFile.empty()) {
+        std::string tmp = portFile + ".tmp";
+        std::ofstream(tmp) << server.Port() << "\n";
+        std::rename(tmp.c_str(), portFile.c_str());
+    }
+    if (!quiet) {
+        std::printf("velmo-demo-server on 127.0.0.1:%d\n", server.Port());
+        std::printf("export VELMO_CONNECT_TO=%s\n\nSample inputs (site: input):\n",
+                    server.ConnectTo().c_str());
+        for (const auto& s : velmo::demo::Samples())
+            std::printf("  %2d %-14s %s\n", s.site, velmo::hosts::kSites[s.site].name,
+                        Escaped(s.input).c_str());
+        std::fflush(stdout);
+    }
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (!stopRequested) pause();
+    server.Stop();
+    return 0;
+}
