@@ -6,7 +6,6 @@
 #include <array>
 #include <chrono>
 #include <string>
-#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
@@ -70,28 +69,43 @@ size_t Utf8SequenceLength(const u8* p, size_t n, size_t* bad) {
     return 0;
 }
 
-size_t CountQuestionMarks(std::string_view s) {
-    return static_cast<size_t>(std::count(s.begin(), s.end(), '?'));
-}
-
-// Converts well-formed UTF-8 whose character starts are `starts[lo..hi]`
-// (hi is one past the last character). A character that code page 936 lacks
-// becomes one '?'; a run that converts without loss goes through in one call.
-void ConvertRun(const std::string& utf8, const std::vector<size_t>& starts, size_t lo, size_t hi,
-                std::string& out) {
-    std::string_view run(utf8.data() + starts[lo], starts[hi] - starts[lo]);
-    auto r = ConvertCharset(run, "UTF-8", "CP936");
-    if (r && CountQuestionMarks(*r) == CountQuestionMarks(run)) {
-        out += *r;
-        return;
+// Lines up well-formed UTF-8 `clean` (no character beyond the BMP) with its
+// code page 936 conversion `gbk`, in which a character the code page lacks
+// left one '?' per byte, and writes the conversion with each such run turned
+// into a single '?'. Returns false when the two do not line up as expected;
+// the caller then keeps the plain conversion.
+bool CollapseUnmappable(std::string_view clean, std::string_view gbk, std::string& out) {
+    size_t i = 0, j = 0;
+    out.clear();
+    out.reserve(gbk.size());
+    while (i < clean.size()) {
+        const u8 c = static_cast<u8>(clean[i]);
+        if (j >= gbk.size()) return false;
+        const u8 g = static_cast<u8>(gbk[j]);
+        if (c < 0x80) {
+            if (g != c) return false;
+            out += static_cast<char>(g);
+            ++i;
+            ++j;
+            continue;
+        }
+        const size_t len = c >= 0xE0 ? 3 : 2;
+        if (g == '?') {
+            if (gbk.substr(j, len) != std::string_view("???", len)) return false;
+            out += '?';
+            j += len;
+        } else if (g == 0x80) {  // the one single-byte character above ASCII
+            out += static_cast<char>(g);
+            ++j;
+        } else if (g > 0x80 && j + 1 < gbk.size()) {
+            out.append(gbk.substr(j, 2));
+            j += 2;
+        } else {
+            return false;
+        }
+        i += len;
     }
-    if (hi - lo == 1) {
-        out += '?';
-        return;
-    }
-    const size_t mid = lo + (hi - lo) / 2;
-    ConvertRun(utf8, starts, lo, mid, out);
-    ConvertRun(utf8, starts, mid, hi, out);
+    return j == gbk.size();
 }
 
 // ---- Base64 -----------------------------------------------------------------
@@ -174,16 +188,12 @@ Text Utf8ToGbk(const Text& t) {
         }
     }
     auto whole = ConvertCharset(clean, "UTF-8", "CP936");
-    if (whole && CountQuestionMarks(*whole) == CountQuestionMarks(clean)) return Text(std::move(*whole));
-    // Some character has no code page 936 form: find it by halving, so that
-    // it becomes exactly one '?'.
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < clean.size(); ++i)
-        if ((static_cast<u8>(clean[i]) & 0xC0) != 0x80) starts.push_back(i);
-    starts.push_back(clean.size());
+    if (!whole) return Text();
+    // A character that code page 936 lacks left one '?' per byte: make it one.
+    // (Should the two ever not line up, the plain conversion is the result.)
     std::string out;
-    ConvertRun(clean, starts, 0, starts.size() - 1, out);
-    return Text(std::move(out));
+    if (CollapseUnmappable(clean, *whole, out)) return Text(std::move(out));
+    return Text(std::move(*whole));
 }
 
 int64_t HexToInt(const Text& t) {

@@ -90,6 +90,14 @@ TEST(Utf8ToGbk, ValidInvalidAndUnmappable) {
         {"empty", "", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(Utf8ToGbk(c.in).str(), c.want) << c.what;
+
+    // Many unmappable characters among mappable ones: one '?' each, in place.
+    std::string in, want;
+    for (int i = 0; i < 5000; ++i) {
+        in += "\xE0\xB8\x81\xE4\xB8\xAD\xC3\xA9x";  // Thai ko kai, 中, é (A8 A6), x
+        want += "?\xD6\xD0\xA8\xA6x";
+    }
+    EXPECT_EQ(Utf8ToGbk(in).str(), want);
 }
 
 TEST(HexToInt, Table) {
