@@ -66,21 +66,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmo-demo-server: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
-    if (!portFile.empty()) {
-        std::string tmp = portFile + ".tmp";
-        std::ofstream(tmp) << server.Port() << "\n";
-        std::rename(tmp.c_str(), portFile.c_str());
-    }
     if (!quiet) {
         std::printf("velmo-demo-server on 127.0.0.1:%d\n", server.Port());
         std::printf("export VELMO_CONNECT_TO=%s\n\nSample inputs (site: input):\n",
                     server.ConnectTo().c_str());
         for (const auto& s : velmo::demo::Samples())
-            std::printf("  %2d %-14s %s\n", s.site, velmo::hosts::kSites[s.site].name,
-                        Escaped(s.input).c_str());
+            std::printf("  %2d  %s:  %s\n", s.site, velmo::hosts::kSites[s.site].name,
+                        s.input.empty() ? "(empty)" : Escaped(s.input).c_str());
         std::fflush(stdout);
     }
 
+    // Written last, so a script that waits for it finds the list printed.
+    if (!portFile.empty()) {
+        std::string tmp = portFile + ".tmp";
+        std::ofstream(tmp) << server.Port() << "\n";
+        std::rename(tmp.c_str(), portFile.c_str());
+    }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     while (!stopRequested) pause();
