@@ -1,23 +1,28 @@
 // The process-wide message-pump hook.
 #include "platform/Pump.h"
 
+#include <memory>
+
 namespace velmo {
 
 namespace {
-PumpHook& Hook() {
-    static PumpHook hook;
+// Held through a shared pointer so a hook that replaces the hook while it
+// runs (or a nested pump) never destroys the function that is running.
+std::shared_ptr<PumpHook>& Hook() {
+    static std::shared_ptr<PumpHook> hook;
     return hook;
 }
 }  // namespace
 
 PumpHook SetPumpHook(PumpHook hook) {
-    PumpHook old = std::move(Hook());
-    Hook() = std::move(hook);
-    return old;
+    std::shared_ptr<PumpHook> old = std::move(Hook());
+    Hook() = hook ? std::make_shared<PumpHook>(std::move(hook)) : nullptr;
+    return old ? *old : PumpHook();
 }
 
 void ProcessPendingMessages() {
-    if (Hook()) Hook()();
+    std::shared_ptr<PumpHook> running = Hook();
+    if (running) (*running)();
 }
 
 }  // namespace velmo
