@@ -1,0 +1,77 @@
+// How long building the main window takes, and what the form operations a
+// parse run leans on cost (each text crosses GBK -> UTF-8 -> Qt and back).
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include "app/MainWindow.h"
+#include "platform/CodePage.h"
+#include "platform/DefaultPicture.h"
+
+namespace velmo::app {
+namespace {
+
+class NoDesktop : public Desktop {
+public:
+    void MessageBox(const Text&, const Text&) override {}
+    void OpenAddress(const Text&) override {}
+    void SetClipboardText(const Text&) override {}
+    void EndProgram(int) override {}
+};
+
+void BM_BuildWindow(benchmark::State& state) {
+    NoDesktop desktop;
+    for (auto _ : state) {
+        MainWindow window(desktop, nullptr);
+        benchmark::DoNotOptimize(window.ComboIndex());
+    }
+}
+BENCHMARK(BM_BuildWindow)->Unit(benchmark::kMillisecond);
+
+// Writing and reading back a result address of the given length.
+void BM_ResultRoundTrip(benchmark::State& state) {
+    NoDesktop desktop;
+    MainWindow window(desktop, nullptr);
+    const Text address = Gbk("http://mp3.example.cn/舞曲/") + Text(std::string(static_cast<size_t>(state.range(0)), 'a'));
+    for (auto _ : state) {
+        window.SetText("编辑框2", address);
+        benchmark::DoNotOptimize(window.GetText("编辑框2"));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * address.size() * 2);
+}
+BENCHMARK(BM_ResultRoundTrip)->Arg(64)->Arg(4096)->Arg(65536);
+
+// Filling the video list the way the 美拍 rule does: n rows of three cells.
+void BM_FillList(benchmark::State& state) {
+    NoDesktop desktop;
+    MainWindow window(desktop, nullptr);
+    const Text cell = Gbk("视频标题 0123456789");
+    for (auto _ : state) {
+        window.ListClear();
+        for (int i = 0; i < state.range(0); ++i) {
+            const int row = window.ListAppendItem();
+            for (int c = 0; c < 3; ++c) window.ListSetCell(row, c, cell);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FillList)->Arg(20)->Arg(200);
+
+void BM_SetDefaultPicture(benchmark::State& state) {
+    NoDesktop desktop;
+    MainWindow window(desktop, nullptr);
+    for (auto _ : state) window.SetPicture(DefaultPicture());
+}
+BENCHMARK(BM_SetDefaultPicture)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace velmo::app
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
