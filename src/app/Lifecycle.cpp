@@ -18,6 +18,7 @@ struct ExitState {
     bool registered = false;
     bool started = false;
     bool atExitHooked = false;
+    bool fromExitHandlers = false;
 };
 
 ExitState& State() {
@@ -25,7 +26,10 @@ ExitState& State() {
     return *state;
 }
 
-void RunAtExit() { ExitRoutine::Run(); }
+void RunAtExit() {
+    State().fromExitHandlers = true;
+    ExitRoutine::Run();
+}
 
 }  // namespace
 
@@ -61,6 +65,7 @@ void ExitRoutine::Register(std::function<void()> routine) {
 
 bool ExitRoutine::IsRegistered() { return State().registered; }
 bool ExitRoutine::HasRun() { return State().started; }
+bool ExitRoutine::RunningFromExitHandlers() { return State().fromExitHandlers; }
 
 void ExitRoutine::Run() {
     ExitState& s = State();

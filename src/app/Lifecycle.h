@@ -23,6 +23,9 @@ public:
     static void Register(std::function<void()> routine);
     static bool IsRegistered();
     static bool HasRun();
+    // True while the routine runs from the process's exit handlers (someone
+    // called exit()): the toolkit's own globals may be gone by then.
+    static bool RunningFromExitHandlers();
     // Runs the routine unless it has run (or is running) already.
     static void Run();
     // Runs the routine, then ends the process with the code at once: the

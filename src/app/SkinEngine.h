@@ -28,6 +28,9 @@ public:
     // Puts back the style sheet the application had before Attach.
     void Detach();
     bool IsAttached() const { return attached_; }
+    // Lets go of the skin without touching the application (the process is
+    // ending and the toolkit may already be half torn down).
+    void Abandon() { attached_ = false; }
 
 private:
     std::optional<std::string> sheet_;

@@ -49,6 +49,7 @@ void ExitSteps() {
     DestroyPlayerTree();
     ReleaseProgramXmlHttp();
     LogLifecycle("exit: release xmlhttp");
+    if (Objects().skin && ExitRoutine::RunningFromExitHandlers()) Objects().skin->Abandon();
     Objects().skin.reset();  // detaches the skin
     LogLifecycle("exit: destroy skin engine");
     FreeSubclassTable();

@@ -3,6 +3,7 @@
 // closing the window, and ending the program from a command, nested or not.
 // The child writes its lifecycle record to standard error, which the
 // parent compares line by line.
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -155,6 +156,17 @@ TEST_F(Startup, EndingTheProgramFromANestedCommandStopsBothRuns) {
                                LogLifecycle("test: inner run went on");
                            }),
                 ::testing::ExitedWithCode(5), LifecycleIs(expected));
+}
+
+TEST_F(Startup, OtherWaysOutStillRunTheExitRoutineOnce) {
+    // A termination signal leaves the message loop like a closed window; a
+    // plain exit() from anywhere runs the routine from the exit handlers.
+    const Lines bySignal = Concat({kObjects, kFirstProgId, kWindow, {"signal", "message loop ended"}, kExit});
+    EXPECT_EXIT(RunProgram(nullptr, [](MainWindow&, Desktop&) { std::raise(SIGTERM); }),
+                ::testing::ExitedWithCode(0), LifecycleIs(bySignal));
+    const Lines byExit = Concat({kObjects, kFirstProgId, kWindow, kExit});
+    EXPECT_EXIT(RunProgram(nullptr, [](MainWindow&, Desktop&) { std::exit(3); }), ::testing::ExitedWithCode(3),
+                LifecycleIs(byExit));
 }
 
 }  // namespace
