@@ -78,8 +78,7 @@ std::string DownloadFolder() {
     return home;
 }
 
-bool IsPlainFileName(const Text& code) {
-    std::string_view s = code.view();
+bool IsPlainFileName(std::string_view s) {
     return !s.empty() && s.find('/') == std::string_view::npos &&
            s.find('\\') == std::string_view::npos && s.find("..") == std::string_view::npos;
 }

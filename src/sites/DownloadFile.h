@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "text/Text.h"
 
@@ -13,9 +14,9 @@ namespace velmo {
 // folder.
 std::string DownloadFolder();
 
-// True when the code can stand as a file name on its own: not empty, no
-// "/" or "\", no "..".
-bool IsPlainFileName(const Text& code);
+// True when the name (UTF-8, as the file system gets it) can stand as a
+// file name on its own: not empty, no "/" or "\\", no "..".
+bool IsPlainFileName(std::string_view name);
 
 // Writes the bytes to folder/name via a temporary file in the same folder,
 // so the final name never holds a partial file. Returns false on any

@@ -22,7 +22,8 @@ const char* const kIphoneAgent =
 // The code comes from the user, so it must be a plain file name: anything
 // that could steer the path elsewhere is refused before any byte is fetched.
 void DownloadQingfengMedia(ParseRun& run, const Text& code, const Text& media) {
-    if (!IsPlainFileName(code)) {
+    const std::string stem = Utf8FromGbk(code.view());
+    if (!IsPlainFileName(stem)) {
         run.Show(messages::BadFileName());
         return;
     }
@@ -32,7 +33,7 @@ void DownloadQingfengMedia(ParseRun& run, const Text& code, const Text& media) {
     // One copy of the media in memory: the body is written straight out.
     const Bytes body = HttpObjectFetch(media, o);
     const std::string folder = DownloadFolder();
-    const std::string name = Utf8FromGbk(code.view()) + ".mp4";
+    const std::string name = stem + ".mp4";
     if (!SaveFileAtomically(folder, name, body)) {
         run.Show(messages::SaveFailed(GbkFromUtf8(folder + "/" + name)));
         return;

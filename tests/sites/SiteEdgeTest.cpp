@@ -128,6 +128,12 @@ TEST_P(QingfengCode, ThatIsNoPlainNameWritesNothingAndSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, QingfengCode, ::testing::Values("", "../144459", "a/b", "..", "a\\b"));
 
+TEST_F(SiteTest, QingfengNamesTheFileInUtf8) {
+    auto run = ParseSite(5, "舞曲1");
+    EXPECT_EQ(DownloadedFiles(), std::vector<std::string>{"舞曲1.mp4"});
+    EXPECT_TRUE(run->desktop.Messages().empty());
+}
+
 TEST_F(SiteTest, QingfengIntoAMissingFolderReportsTheFailure) {
     setenv("VELMO_DOWNLOAD_DIR", (downloads_ + "/no/such/folder").c_str(), 1);
     auto run = ParseSite(5, "144459");
