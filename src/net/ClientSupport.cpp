@@ -49,10 +49,12 @@ std::optional<CrackedUrl> CrackUrl(const Text& url, bool dropExtraWithoutPath) {
         out.port = std::stoi(std::string(port));
         if (out.port < 1 || out.port > 65535) return std::nullopt;
     }
-    if (tail.empty() || tail.front() != '/')
-        out.path = dropExtraWithoutPath ? "/" : "/" + std::string(tail);
-    else
+    if (tail.empty() || tail.front() != '/') {
+        out.path = "/";
+        if (!dropExtraWithoutPath) out.path += tail;
+    } else {
         out.path = std::string(tail);
+    }
     return out;
 }
 

@@ -327,7 +327,10 @@ bool HttpAvailable() { return GlobalInit(); }
 std::string HttpRequestUrl(const HttpRequest& r) {
     std::string url = r.https ? "https://" : "http://";
     url += r.host;
-    if (r.port > 0) url += ":" + std::to_string(r.port);
+    if (r.port > 0) {
+        url += ':';
+        url += std::to_string(r.port);
+    }
     url += EscapePath(r.path);
     return url;
 }
