@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 
 namespace velmo::script {
 
@@ -41,7 +42,36 @@ char32_t ConvertOne(iconv_t cd, const char* in, size_t inLen) {
 struct Tables {
     PairTable pairs{};
     char32_t euro = 0;  // CP936 puts the euro sign on the single byte 0x80
+    // Code point -> GBK code (one or two bytes), as iconv converts it back.
+    std::unordered_map<char32_t, uint16_t> reverse;
 };
+
+void AppendUtf8(std::string& out, char32_t c);
+
+// The reverse table comes from iconv's own UTF-8 -> CP936 direction, so that
+// a character with two GBK codes gets the one iconv would write.
+void BuildReverse(Tables& t) {
+    iconv_t cd = iconv_open("CP936", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return;
+    auto add = [&](char32_t c) {
+        if (c == 0 || t.reverse.count(c)) return;
+        std::string in;
+        AppendUtf8(in, c);
+        char out[4];
+        char* s = in.data();
+        char* d = out;
+        size_t sl = in.size(), dl = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &s, &sl, &d, &dl) == static_cast<size_t>(-1)) return;
+        const size_t n = static_cast<size_t>(d - out);
+        if (n == 1) t.reverse[c] = static_cast<unsigned char>(out[0]);
+        if (n == 2) t.reverse[c] = static_cast<uint16_t>(static_cast<unsigned char>(out[0]) << 8 |
+                                                         static_cast<unsigned char>(out[1]));
+    };
+    for (char32_t c : t.pairs) add(c);
+    add(t.euro);
+    iconv_close(cd);
+}
 
 const Tables& GetTables() {
     static const std::unique_ptr<Tables> tables = [] {
@@ -57,6 +87,7 @@ const Tables& GetTables() {
         const char euro = static_cast<char>(0x80);
         t->euro = ConvertOne(cd, &euro, 1);
         iconv_close(cd);
+        BuildReverse(*t);
         return t;
     }();
     return *tables;
@@ -129,29 +160,49 @@ std::string GbkToUtf8(std::string_view gbk) {
     return out;
 }
 
-std::string Utf8FromCesu8(std::string_view s) {
+std::string Utf8ToGbk(std::string_view s) {
+    const auto& reverse = GetTables().reverse;
     std::string out;
     out.reserve(s.size());
-    auto surrogateAt = [&](size_t i) -> char32_t {
-        // ED A0..BF xx encodes U+D800..U+DFFF.
-        if (i + 2 < s.size() && static_cast<unsigned char>(s[i]) == 0xED &&
-            (static_cast<unsigned char>(s[i + 1]) & 0xE0) == 0xA0)
-            return DecodeUtf8(s.data() + i, 3);
-        return 0;
+    size_t i = 0;
+    auto next = [&]() -> char32_t {  // one code point, or kReplacement for a bad sequence
+        const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+        unsigned lead = b(i);
+        size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) {
+            ++i;
+            return kReplacement;
+        }
+        char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+        for (size_t k = 1; k < n; ++k) {
+            if ((b(i + k) & 0xC0) != 0x80) {
+                ++i;
+                return kReplacement;
+            }
+            c = (c << 6) | (b(i + k) & 0x3F);
+        }
+        i += n;
+        return c;
     };
-    for (size_t i = 0; i < s.size();) {
-        char32_t hi = surrogateAt(i);
-        if (!hi) {
-            out += s[i++];
+    while (i < s.size()) {
+        char32_t c = next();
+        if (c == 0) break;
+        if (c >= 0xD800 && c <= 0xDBFF && i < s.size()) {
+            const size_t save = i;
+            char32_t lo = next();
+            if (lo >= 0xDC00 && lo <= 0xDFFF) c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+            else i = save;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
             continue;
         }
-        char32_t lo = hi < 0xDC00 ? surrogateAt(i + 3) : 0;
-        if (lo >= 0xDC00) {
-            AppendUtf8(out, 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00));
-            i += 6;
-        } else {
+        auto it = reverse.find(c);
+        if (it == reverse.end()) {
             out += '?';
-            i += 3;
+        } else {
+            if (it->second > 0xFF) out += static_cast<char>(it->second >> 8);
+            out += static_cast<char>(it->second & 0xFF);
         }
     }
     return out;

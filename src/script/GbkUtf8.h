@@ -24,9 +24,10 @@ struct MappedUtf8 {
 MappedUtf8 MapGbkToUtf8(std::string_view gbk);
 std::string GbkToUtf8(std::string_view gbk);
 
-// Duktape hands out strings in its internal form (CESU-8: a character
-// outside the BMP as two encoded surrogates). Rewrites that as standard
-// UTF-8; a lone surrogate becomes '?'.
-std::string Utf8FromCesu8(std::string_view cesu);
+// UTF-8 -> GBK, one character at a time: a character GBK lacks, an invalid
+// byte and a lone surrogate each become one '?'. Also reads Duktape's
+// internal form (CESU-8), where a character outside the BMP is two encoded
+// surrogates. Stops at a zero character, as a Text does.
+std::string Utf8ToGbk(std::string_view utf8);
 
 }  // namespace velmo::script

@@ -154,7 +154,7 @@ int EffectiveTimeoutMs(int timeoutMs) {
     return timeoutMs;
 }
 
-Text TextFromEngine(std::string_view s) { return GbkFromUtf8(script::Utf8FromCesu8(s)); }
+Text TextFromEngine(std::string_view s) { return Text(script::Utf8ToGbk(s)); }
 
 // Leaves the value on top as a string: undefined and null become "".
 void TopToString(duk_context* ctx) {
@@ -208,6 +208,16 @@ duk_ret_t RunFunction(duk_context* ctx, void* udata) {
     return 1;
 }
 
+// The engine-specific global "Duktape" goes: a JScript engine has no such
+// object, and its finalizer hook (Duktape.fin) would let a script run code
+// while the engine is being torn down.
+duk_ret_t RemoveEngineGlobals(duk_context* ctx, void*) {
+    duk_push_global_object(ctx);
+    duk_del_prop_string(ctx, -1, "Duktape");
+    duk_pop(ctx);
+    return 0;
+}
+
 duk_ret_t ErrorToString(duk_context* ctx, void*) {
     duk_to_string(ctx, -1);
     return 1;
@@ -234,7 +244,12 @@ bool ScriptObject::Engine::CreateHeap() {
     broken = false;
     used = 0;
     ctx = duk_create_heap(DukAlloc, DukRealloc, DukFree, this, DukFatal);
-    return ctx != nullptr;
+    if (!ctx) return false;
+    bool ok = false;
+    if (!Guarded([&] { ok = duk_safe_call(ctx, RemoveEngineGlobals, nullptr, 0, 0) == DUK_EXEC_SUCCESS; }))
+        return false;
+    if (!ok) DestroyHeap();
+    return ok;
 }
 
 void ScriptObject::Engine::DestroyHeap() {
