@@ -12,7 +12,11 @@ inline constexpr int kDefaultTimeoutMs = 10'000;
 // No call runs longer than this, whatever Timeout says: a Timeout of -1 (no
 // limit), 0, or anything larger all stop here.
 inline constexpr int kHardCeilingMs = 60'000;
-// Time left to finalizers when an engine is torn down or reset.
+// How long a built-in running natively past the deadline may go on
+// allocating before its allocations are refused.
+inline constexpr int kNativeGraceMs = 100;
+// Time left to finalizers when an engine is torn down or reset, and to the
+// conversion of a thrown value into its message.
 inline constexpr int kTeardownMs = 1'000;
 
 }  // namespace velmo::script_limits

@@ -76,6 +76,9 @@ struct ScriptObject::Engine : AutomationObject {
     bool broken = false;
     bool timed = false;
     Clock::time_point deadline{};
+    // Set once allocations are refused for running past the deadline.
+    bool starved = false;
+    unsigned allocations = 0;
     std::jmp_buf* fatalLanding = nullptr;
 
     // The control's properties.
@@ -98,9 +101,22 @@ namespace velmo {
 
 namespace {
 
+// The interpreter checks the deadline between instructions, but a built-in
+// (a join or sort of a huge array, say) runs natively and never looks. Those
+// allocate as they go, so allocations are refused once a call has run past
+// its deadline by the grace period: the built-in then fails with an error.
+// The clock is read on every 32nd allocation and on every large one.
+bool PastDeadline(ScriptObject::Engine& e, size_t size) {
+    if (!e.timed) return false;
+    if (e.starved) return true;
+    if ((++e.allocations & 31) != 0 && size < 65536) return false;
+    e.starved = Clock::now() > e.deadline + std::chrono::milliseconds(script_limits::kNativeGraceMs);
+    return e.starved;
+}
+
 void* DukAlloc(void* udata, duk_size_t size) {
     auto* e = static_cast<ScriptObject::Engine*>(udata);
-    if (size == 0 || size > script_limits::kMemoryCap - e->used) return nullptr;
+    if (size == 0 || size > script_limits::kMemoryCap - e->used || PastDeadline(*e, size)) return nullptr;
     auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
     if (!h) return nullptr;
     h->size = size;
@@ -125,7 +141,7 @@ void* DukRealloc(void* udata, void* ptr, duk_size_t size) {
     auto* e = static_cast<ScriptObject::Engine*>(udata);
     BlockHeader* h = static_cast<BlockHeader*>(ptr) - 1;
     const size_t old = h->size;
-    if (size > old && size - old > script_limits::kMemoryCap - e->used) return nullptr;
+    if (size > old && (size - old > script_limits::kMemoryCap - e->used || PastDeadline(*e, size))) return nullptr;
     auto* n = static_cast<BlockHeader*>(std::realloc(h, sizeof(BlockHeader) + size));
     if (!n) return nullptr;
     n->size = size;
@@ -146,6 +162,7 @@ void DukFatal(void* udata, const char* msg) {
 
 void SetDeadline(ScriptObject::Engine& e, int ms) {
     e.timed = true;
+    e.starved = false;
     e.deadline = Clock::now() + std::chrono::milliseconds(ms);
 }
 
@@ -271,11 +288,14 @@ bool ScriptObject::Engine::Call(duk_safe_call_function fn, void* data, std::stri
         return false;
     }
     bool ok = false;
+    bool ranOut = false;
     std::string error;
     SetDeadline(*this, EffectiveTimeoutMs(timeoutMs));
     bool survived = Guarded([&] {
         ok = duk_safe_call(ctx, fn, data, 0, 1) == DUK_EXEC_SUCCESS;
+        ranOut = starved;
         std::string* target = ok ? result : &error;
+        if (!ok) SetDeadline(*this, script_limits::kTeardownMs);  // a thrown object's toString runs too
         if (target && (ok || duk_safe_call(ctx, ErrorToString, nullptr, 1, 1) == DUK_EXEC_SUCCESS)) {
             duk_size_t n = 0;
             const char* s = duk_get_lstring(ctx, -1, &n);
@@ -286,7 +306,9 @@ bool ScriptObject::Engine::Call(duk_safe_call_function fn, void* data, std::stri
     timed = false;
     if (!survived) return false;  // the fatal handler has set the error
     if (!ok) {
-        SetError(error.empty() ? Text("script error") : TextFromEngine(error));
+        if (ranOut) error = "RangeError: execution timeout";  // a built-in ran past the deadline
+        SetError(error.empty() ? Text("script error (the thrown value has no readable message)")
+                               : TextFromEngine(error));
         return false;
     }
     ClearError();

@@ -212,6 +212,9 @@ TEST(ScriptObject, EndlessScriptsStopAtTheTimeout) {
         "for (;;) { try { while (1) {} } catch (e) {} }",
         "function r() { try { for (;;) {} } finally { r(); } } r();",
         "for (;;) { try { eval('while (1) {}'); } catch (e) {} }",
+        // Built-ins that run natively, without the interpreter's checks.
+        "new Array(1e9).join('x')",
+        "/(a+)+b/.test(new Array(40).join('a'))",
     };
     for (const char* code : endless) {
         SCOPED_TRACE(code);
@@ -238,20 +241,30 @@ TEST(ScriptObject, RunOfAnEndlessFunctionStopsToo) {
     EXPECT_EQ(s.Eval("'still' + ' here'"), Text("still here"));
 }
 
+TEST(ScriptObject, ThrownValueWhoseMessageNeverEnds) {
+    ScriptObject s;
+    s.Timeout(150);
+    EXPECT_FALSE(s.ExecuteStatement("throw { toString: function () { while (1) {} } };"));
+    EXPECT_TRUE(ScriptLastErrorSet());
+    EXPECT_EQ(s.Eval("1"), Text("1"));
+}
+
 TEST(ScriptObject, UnboundedAllocationEndsAtTheMemoryCap) {
     const char* hungry[] = {
-        "(function () { var a = []; for (var i = 0;; i++) a.push('block' + i + new Array(4096).join('x')); })()",
         "(function () { var s = 'xy'; for (;;) s = s + s; })()",
+        "(function () { var a = []; for (var i = 0;; i++) a.push('block' + i + 'x'.repeat(4096)); })()",
         "(function () { var o = {}; for (var i = 0;; i++) o['k' + i] = [i, i, i]; })()",
-        "new Array(1e9).join('x')",
+        "'x'.repeat(100 * 1024 * 1024)",
     };
     for (const char* code : hungry) {
         SCOPED_TRACE(code);
         ScriptObject s;
-        s.Timeout(20000);
+        s.Timeout(30000);  // far beyond what reaching the cap takes
         EXPECT_FALSE(s.ExecuteStatement(code));
-        EXPECT_TRUE(ScriptLastErrorSet());
-        EXPECT_EQ(s.Eval("'ok'"), Text("ok"));
+        EXPECT_NE(ScriptLastErrorMessage().str().find("alloc"), std::string::npos)
+            << ScriptLastErrorMessage().str();
+        // What the script held is garbage now; the engine goes on.
+        EXPECT_EQ(s.Eval("'ok'.repeat(2)"), Text("okok"));
     }
 }
 
