@@ -77,3 +77,5 @@ BENCHMARK(BM_ScriptTimeoutOverhead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmo
+
+BENCHMARK_MAIN();
