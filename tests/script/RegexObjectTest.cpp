@@ -4,6 +4,7 @@
 
 #include "script/PrintText.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,17 @@ TEST(RegexObject, InvalidPatternFailsAndLeavesAnEmptyCollection) {
         EXPECT_EQ(re.RegexReplace("x"), Text());
         EXPECT_EQ(re.RegexPattern(), Text(bad));
     }
+}
+
+TEST(RegexObject, WithoutTheComponentRegexCreateFails) {
+    ::setenv("VELMO_DISABLE_PROGIDS", "VBScript.RegExp", 1);
+    RegexObject re;
+    EXPECT_FALSE(re.RegexCreate("a", "a"));
+    EXPECT_EQ(re.MatchCount(), 0);
+    EXPECT_EQ(re.RegexPattern(), Text());
+    ::unsetenv("VELMO_DISABLE_PROGIDS");
+    EXPECT_TRUE(re.RegexCreate("a", "a"));
+    EXPECT_EQ(re.MatchCount(), 1);
 }
 
 struct OptionCase {
