@@ -80,7 +80,8 @@ std::string DownloadFolder() {
 
 bool IsPlainFileName(std::string_view s) {
     return !s.empty() && s.find('/') == std::string_view::npos &&
-           s.find('\\') == std::string_view::npos && s.find("..") == std::string_view::npos;
+           s.find('\\') == std::string_view::npos && s.find("..") == std::string_view::npos &&
+           s.find('\0') == std::string_view::npos;
 }
 
 bool SaveFileAtomically(const std::string& folder, const std::string& name, const Bytes& data) {

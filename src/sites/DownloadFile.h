@@ -15,7 +15,7 @@ namespace velmo {
 std::string DownloadFolder();
 
 // True when the name (UTF-8, as the file system gets it) can stand as a
-// file name on its own: not empty, no "/" or "\\", no "..".
+// file name on its own: not empty, no "/" or "\\", no "..", no zero byte.
 bool IsPlainFileName(std::string_view name);
 
 // Writes the bytes to folder/name via a temporary file in the same folder,

@@ -81,7 +81,10 @@ void MeipaiBlock(ParseRun& run) {
 
 Text Utf8BytesToText(const Bytes& d) {
     if (d.empty()) return {};
-    return GbkFromUtf8(d.view());
+    // A zero byte decodes to a zero character, where the text ends anyway, so
+    // cutting first gives the same text. Utf8ToGbk turns each character that
+    // code page 936 lacks into one default character, not one per byte.
+    return Utf8ToGbk(ToText(d));
 }
 
 void WeiboBlock(ParseRun& run) {

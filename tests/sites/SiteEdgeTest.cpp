@@ -100,15 +100,33 @@ TEST_F(SiteTest, BilibiliRemovesEveryBackslashFromTheUrl) {
     EXPECT_EQ(BilibiliVideoAddress("http://www.bilibili.com/video/av1/").str(), "http://a.b/cd.mp4");
 }
 
+// ---- site 15: the UTF-8 page ---------------------------------------------------
+
+TEST(Utf8BytesToText, OneDefaultCharacterPerMissingCharacterAndEndsAtZero) {
+    struct Case {
+        const char* what;
+        std::string in, want;
+    } cases[] = {
+        {"empty", "", ""},
+        {"chinese", "\xE4\xB8\xAD/", "\xD6\xD0/"},
+        {"no code page 936 form (Thai)", "a\xE0\xB8\x81" "b", "a?b"},
+        {"beyond the BMP: two UTF-16 units", "a\xF0\x9F\x98\x80" "b", "a??b"},
+        {"ill-formed byte", "a\xFF" "b", "a?b"},
+        {"zero byte ends the text", std::string("ab\0cd", 5), "ab"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utf8BytesToText(Bytes(c.in)).str(), c.want) << c.what;
+}
+
 // ---- site 5: file name and folder ---------------------------------------------
 
 TEST(DownloadFileName, AcceptsOnlyPlainNames) {
     struct Case {
-        const char* code;
+        std::string_view code;
         bool plain;
     } cases[] = {
         {"144459", true}, {"a.b", true},  {".hidden", true}, {"", false},     {"a/b", false},
         {"/abs", false},  {"a\\b", false}, {"..", false},    {"x..y", false}, {"../etc", false},
+        {std::string_view("a\0b", 3), false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsPlainFileName(c.code), c.plain) << c.code;
 }
