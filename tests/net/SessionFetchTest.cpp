@@ -289,6 +289,9 @@ TEST_F(SessionFetch, CharsetStage) {
         {"utf-8 with a byte-order mark", "\xEF\xBB\xBF" + utf8Meta + title, utf8Meta + titleGbk},
         {"upper-case name", "<META CHARSET=UTF-8>" + title, "<META CHARSET=UTF-8>" + titleGbk},
         {"gb2312 unconverted", gbkMeta + titleGbk, gbkMeta + titleGbk},
+        // "囧" exists in GBK only: a GB2312 label in any case reads as GBK.
+        {"GB2312 label keeps GBK-only characters", "<meta charset=GB2312>" + Gbk("囧").str(),
+         "<meta charset=GB2312>" + Gbk("囧").str()},
         {"unknown charset unconverted", "<meta charset=x-no-such-set>" + title, "<meta charset=x-no-such-set>" + title},
         {"declaration after 1024 bytes", std::string(1100, ' ') + utf8Meta + title,
          std::string(1100, ' ') + utf8Meta + title},
