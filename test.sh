@@ -45,6 +45,7 @@ while read -r f; do
   if [ -d "fuzz/corpus/$f" ]; then cp -r "fuzz/corpus/$f/." "$work/"; fi
   echo "-- $f (${SECONDS_PER}s)"
   "$bin" -max_total_time="$SECONDS_PER" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
+    -artifact_prefix=build/fuzz/ \
     "$work" 2>build/fuzz/"$f".log || { tail -n 60 build/fuzz/"$f".log; exit 1; }
 done < build/fuzz/fuzzers.txt
 
