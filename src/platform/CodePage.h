@@ -11,9 +11,10 @@
 
 namespace velmo {
 
-// Converts bytes from one iconv charset to another. Bytes that are invalid
-// in the source, or characters the target lacks, become '?' (the Windows
-// default character) so a conversion never fails half-way. Returns nothing
+// Converts bytes from one iconv charset to another. Each invalid byte of the
+// source becomes '?' (the Windows default character), and so does a
+// character the target lacks (from UTF-8: one '?' per UTF-16 unit), so a
+// conversion never fails half-way. Returns nothing
 // when iconv does not know one of the charset names.
 std::optional<std::string> ConvertCharset(std::string_view in, const char* from, const char* to);
 

@@ -69,45 +69,6 @@ size_t Utf8SequenceLength(const u8* p, size_t n, size_t* bad) {
     return 0;
 }
 
-// Lines up well-formed UTF-8 `clean` (no character beyond the BMP) with its
-// code page 936 conversion `gbk`, in which a character the code page lacks
-// left one '?' per byte, and writes the conversion with each such run turned
-// into a single '?'. Returns false when the two do not line up as expected;
-// the caller then keeps the plain conversion.
-bool CollapseUnmappable(std::string_view clean, std::string_view gbk, std::string& out) {
-    size_t i = 0, j = 0;
-    out.clear();
-    out.reserve(gbk.size());
-    while (i < clean.size()) {
-        const u8 c = static_cast<u8>(clean[i]);
-        if (j >= gbk.size()) return false;
-        const u8 g = static_cast<u8>(gbk[j]);
-        if (c < 0x80) {
-            if (g != c) return false;
-            out += static_cast<char>(g);
-            ++i;
-            ++j;
-            continue;
-        }
-        const size_t len = c >= 0xE0 ? 3 : 2;
-        if (g == '?') {
-            if (gbk.substr(j, len) != std::string_view("???", len)) return false;
-            out += '?';
-            j += len;
-        } else if (g == 0x80) {  // the one single-byte character above ASCII
-            out += static_cast<char>(g);
-            ++j;
-        } else if (g > 0x80 && j + 1 < gbk.size()) {
-            out.append(gbk.substr(j, 2));
-            j += 2;
-        } else {
-            return false;
-        }
-        i += len;
-    }
-    return j == gbk.size();
-}
-
 // ---- Base64 -----------------------------------------------------------------
 
 constexpr std::array<int8_t, 256> MakeBase64Table() {
@@ -187,13 +148,9 @@ Text Utf8ToGbk(const Text& t) {
             i += len;
         }
     }
+    // A character that code page 936 lacks becomes one '?'.
     auto whole = ConvertCharset(clean, "UTF-8", "CP936");
-    if (!whole) return Text();
-    // A character that code page 936 lacks left one '?' per byte: make it one.
-    // (Should the two ever not line up, the plain conversion is the result.)
-    std::string out;
-    if (CollapseUnmappable(clean, *whole, out)) return Text(std::move(out));
-    return Text(std::move(*whole));
+    return whole ? Text(std::move(*whole)) : Text();
 }
 
 int64_t HexToInt(const Text& t) {

@@ -1,0 +1,38 @@
+// Charset conversion: round trips, the default character for what the
+// target lacks or the source garbles, and unknown charset names.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/CodePage.h"
+
+namespace velmo {
+namespace {
+
+TEST(CodePage, ConvertsBetweenUtf8AndGbk) {
+    EXPECT_EQ(GbkFromUtf8("中").str(), "\xD6\xD0");
+    EXPECT_EQ(Utf8FromGbk("\xD6\xD0"), "中");
+    EXPECT_EQ(Utf8FromGbk(Gbk("解析出错！！！").str()), "解析出错！！！");
+}
+
+TEST(CodePage, DefaultCharacterForWhatCannotBeConverted) {
+    struct Case {
+        const char* utf8;
+        const char* gbk;
+    } cases[] = {
+        {"a\xE0\xB8\x81" "b", "a?b"},        // Thai: GBK lacks it, one '?'
+        {"a\xF0\x9F\x98\x80" "b", "a??b"},   // beyond the BMP: two UTF-16 units
+        {"a\xFF" "b", "a?b"},                // an invalid byte
+        {"a\xE4\xB8" "b", "a??b"},           // a cut-off sequence: one per byte
+        {"\xE4\xB8\xAD\xE0\xB8\x81\xE4\xB8\xAD", "\xD6\xD0?\xD6\xD0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GbkFromUtf8(c.utf8).str(), c.gbk) << c.utf8;
+}
+
+TEST(CodePage, UnknownCharsetNameGivesNothing) {
+    EXPECT_FALSE(ConvertCharset("abc", "no-such-charset", "UTF-8").has_value());
+    ASSERT_TRUE(ConvertCharset("abc", "ISO-8859-1", "UTF-8").has_value());
+}
+
+}  // namespace
+}  // namespace velmo
