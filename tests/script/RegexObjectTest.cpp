@@ -2,6 +2,8 @@
 // patterns of its two callers, copies, and hostile input.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "script/PrintText.h"
 
 #include <cstdlib>
@@ -90,6 +92,8 @@ struct OptionCase {
     bool caseSensitive, multiline, global;
     std::vector<std::string> matches;
 };
+// Names the case in test listings instead of dumping its bytes.
+inline void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 
 class RegexOptions : public ::testing::TestWithParam<OptionCase> {};
 

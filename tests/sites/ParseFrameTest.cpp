@@ -16,6 +16,8 @@ struct GateCase {
     bool available;
     bool opens;
 };
+// Names the case in test listings instead of dumping its bytes.
+inline void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
 
 class UpdateGate : public SiteTest, public ::testing::WithParamInterface<GateCase> {};
 
@@ -75,6 +77,8 @@ struct PlayCountCase {
     std::string input;
     size_t plays;
 };
+// Names the case in test listings instead of dumping its bytes.
+inline void PrintTo(const PlayCountCase& c, std::ostream* os) { *os << "site " << c.site; }
 
 class PlaySteps : public SiteTest, public ::testing::WithParamInterface<PlayCountCase> {};
 
@@ -173,6 +177,8 @@ struct MissingMarkerCase {
     int site;
     std::string firstWrite;  // what 编辑框2 gets before the report clears it
 };
+// Names the case in test listings instead of dumping its bytes.
+inline void PrintTo(const MissingMarkerCase& c, std::ostream* os) { *os << "site " << c.site; }
 
 class MissingMarkers : public SiteTest, public ::testing::WithParamInterface<MissingMarkerCase> {};
 
@@ -241,6 +247,8 @@ struct QuietFailureCase {
     std::string input;
     std::string result;
 };
+// Names the case in test listings instead of dumping its bytes.
+inline void PrintTo(const QuietFailureCase& c, std::ostream* os) { *os << "site " << c.site; }
 
 class QuietFailures : public SiteTest, public ::testing::WithParamInterface<QuietFailureCase> {};
 

@@ -85,6 +85,8 @@ struct SampleCase {
     std::string category = "类别";
     bool picture = false;  // the cover was fetched and shown
 };
+// Names the case in test listings instead of dumping its bytes.
+inline void PrintTo(const SampleCase& c, std::ostream* os) { *os << "site " << c.site; }
 
 std::vector<SampleCase> Cases() {
     using namespace hosts;
