@@ -1,54 +1,17 @@
 // Black-box tests of the workbench's "text" and "decode" commands: runs the
 // built velmo-cli and checks its output and exit code.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "support/CliRunner.h"
+
 namespace {
 
-struct Result {
-    int exit = -1;
-    std::string out, err;
-};
+using velmo::test::CliResult;
 
-std::string ReadAll(int fd) {
-    std::string s;
-    char buf[4096];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
-    return s;
-}
-
-// Runs velmo-cli with the arguments as given (no shell in between).
-Result RunCli(const std::vector<std::string>& args) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        close(out[0]);
-        close(err[0]);
-        std::vector<char*> argv{const_cast<char*>(VELMO_CLI)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(VELMO_CLI, argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    Result r;
-    r.out = ReadAll(out[0]);  // outputs here are small: no risk of a full stderr pipe
-    r.err = ReadAll(err[0]);
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+CliResult RunCli(const std::vector<std::string>& args) { return velmo::test::RunCliBinary(VELMO_CLI, args); }
 
 TEST(CliText, CommandsPrintTheirResults) {
     struct Case {
@@ -92,7 +55,7 @@ TEST(CliText, CommandsPrintTheirResults) {
         {{"decode", "--hex", "ED41"}, "\n"},
     };
     for (const Case& c : cases) {
-        Result r = RunCli(c.args);
+        CliResult r = RunCli(c.args);
         std::string shown;
         for (const std::string& a : c.args) shown += a + " ";
         EXPECT_EQ(r.exit, 0) << shown << r.err;
@@ -114,7 +77,7 @@ TEST(CliText, UsageErrorsExitTwo) {
         {"decode", "a", "b"},
     };
     for (const auto& args : cases) {
-        Result r = RunCli(args);
+        CliResult r = RunCli(args);
         std::string shown;
         for (const std::string& a : args) shown += a + " ";
         EXPECT_EQ(r.exit, 2) << shown;
