@@ -65,7 +65,7 @@ private:
     std::string b_;
 };
 
-// An ordered list; the design numbers items from 1, the code indexes from 0.
+// An ordered list. Rules speak of items 1..count; the code indexes from 0.
 template <class T>
 using ValueList = std::vector<T>;
 
