@@ -70,15 +70,6 @@ Text StatusTextOf(const Text& headers) {
     return TextMid(headers, 10, eol - 10);
 }
 
-// The name iconv is given for a declared charset. Windows reads the GB2312
-// labels as its code page 936 (GBK), so such a page keeps the characters
-// GBK adds; iconv's GB2312 would turn them into "?".
-const char* SourceCharset(const Text& charset) {
-    for (const char* gb : {"gb2312", "csgb2312", "gb_2312-80"})
-        if (ToLower(charset) == Text(gb)) return "CP936";
-    return charset.c_str();
-}
-
 // The page as GBK: converted when the first 1024 bytes declare another
 // charset in a meta tag; unchanged when the charset is gbk, gb2312 or one
 // iconv does not know.
@@ -94,7 +85,7 @@ Text ConvertPage(RegexObject& regex, std::string& body, bool keepBody) {
             std::string_view in = body;
             // A UTF-8 byte-order mark is not part of the text.
             if (ToLower(charset) == Text("utf-8") && in.substr(0, 3) == "\xEF\xBB\xBF") in.remove_prefix(3);
-            if (auto out = ConvertCharset(in, SourceCharset(charset), "CP936")) converted = Text(std::move(*out));
+            if (auto out = ConvertCharset(in, charset.c_str(), "CP936")) converted = Text(std::move(*out));
         }
         ProcessPendingMessages();
     }

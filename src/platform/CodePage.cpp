@@ -13,7 +13,10 @@ namespace {
 const char* CanonicalName(const char* name) {
     // glibc calls the Windows table CP936; GBK in iconv is close but not the
     // same (the euro sign 0x80 for one), so route "GBK" requests to CP936.
-    if (strcasecmp(name, "GBK") == 0 || strcasecmp(name, "CP936") == 0) return "CP936";
+    // Windows also reads the GB2312 labels as code page 936, so a page so
+    // labelled keeps the characters GBK adds (iconv's GB2312 would lose them).
+    for (const char* alias : {"GBK", "CP936", "GB2312", "csGB2312", "GB_2312-80"})
+        if (strcasecmp(name, alias) == 0) return "CP936";
     return name;
 }
 
@@ -21,16 +24,40 @@ bool IsUtf8(const char* name) {
     return strcasecmp(name, "UTF-8") == 0 || strcasecmp(name, "UTF8") == 0;
 }
 
-// Length of the well-formed UTF-8 sequence at p (0 when it is not one).
-size_t Utf8SequenceAt(const unsigned char* p, size_t n) {
-    size_t len = p[0] >= 0xF0 && p[0] <= 0xF4 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC2 && p[0] < 0xE0 ? 2 : 0;
-    if (len == 0 || len > n) return 0;
-    for (size_t k = 1; k < len; ++k)
-        if (p[k] < 0x80 || p[k] > 0xBF) return 0;
-    return len;
-}
-
 }  // namespace
+
+// Length of the well-formed UTF-8 sequence at p[0..n), or 0 when the bytes
+// there are not one; *bad gets the length of the maximal ill-formed part.
+size_t Utf8SequenceLength(const unsigned char* p, size_t n, size_t* bad) {
+    const unsigned char b = p[0];
+    size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (b < 0x80) return 1;
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
+    } else {
+        *bad = 1;
+        return 0;
+    }
+    size_t k = 1;
+    for (; k < len && k < n; ++k) {
+        const unsigned char c = p[k];
+        const unsigned char l = k == 1 ? lo : 0x80;
+        const unsigned char h = k == 1 ? hi : 0xBF;
+        if (c < l || c > h) break;
+    }
+    if (k == len) return len;
+    *bad = k;
+    return 0;
+}
 
 std::optional<std::string> ConvertCharset(std::string_view in, const char* from, const char* to) {
     const bool fromUtf8 = IsUtf8(from);
@@ -52,7 +79,9 @@ std::optional<std::string> ConvertCharset(std::string_view in, const char* from,
             // at the end): write the default character and step one byte. A
             // whole UTF-8 character the target lacks gives one default
             // character per UTF-16 unit, as Windows' conversions do.
-            size_t skip = fromUtf8 ? Utf8SequenceAt(reinterpret_cast<const unsigned char*>(src), srcLeft) : 0;
+            size_t bad = 0;
+            size_t skip =
+                fromUtf8 ? Utf8SequenceLength(reinterpret_cast<const unsigned char*>(src), srcLeft, &bad) : 0;
             if (skip == 0) skip = 1;
             out.append(skip == 4 ? "??" : "?");
             src += skip;

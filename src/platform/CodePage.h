@@ -18,6 +18,10 @@ namespace velmo {
 // when iconv does not know one of the charset names.
 std::optional<std::string> ConvertCharset(std::string_view in, const char* from, const char* to);
 
+// Length of the well-formed UTF-8 sequence at p[0..n), or 0 when the bytes
+// there are not one; *bad then gets the length of the maximal ill-formed part.
+size_t Utf8SequenceLength(const unsigned char* p, size_t n, size_t* bad);
+
 // UTF-8 -> GBK text (stops at the first zero character).
 Text GbkFromUtf8(std::string_view utf8);
 // GBK -> UTF-8.

@@ -36,39 +36,6 @@ int UpperHexDigitValue(u8 b) {
 
 // ---- UTF-8 to GBK ----------------------------------------------------------
 
-// Length of the well-formed UTF-8 sequence at p[0..n), or 0 when the bytes
-// there are not one; *bad gets the length of the maximal ill-formed part.
-size_t Utf8SequenceLength(const u8* p, size_t n, size_t* bad) {
-    const u8 b = p[0];
-    size_t len;
-    u8 lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-    if (b < 0x80) return 1;
-    if (b >= 0xC2 && b <= 0xDF) {
-        len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        len = 3;
-        if (b == 0xE0) lo = 0xA0;
-        if (b == 0xED) hi = 0x9F;  // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        len = 4;
-        if (b == 0xF0) lo = 0x90;
-        if (b == 0xF4) hi = 0x8F;
-    } else {
-        *bad = 1;
-        return 0;
-    }
-    size_t k = 1;
-    for (; k < len && k < n; ++k) {
-        const u8 c = p[k];
-        const u8 l = k == 1 ? lo : 0x80;
-        const u8 h = k == 1 ? hi : 0xBF;
-        if (c < l || c > h) break;
-    }
-    if (k == len) return len;
-    *bad = k;
-    return 0;
-}
-
 // ---- Base64 -----------------------------------------------------------------
 
 constexpr std::array<int8_t, 256> MakeBase64Table() {
@@ -127,9 +94,8 @@ Text PercentDecode(const Text& t, bool utf8) {
 }
 
 Text Utf8ToGbk(const Text& t) {
-    // First make the input well-formed: each ill-formed part becomes one '?'
-    // and each character beyond the Basic Multilingual Plane two (one per
-    // UTF-16 unit), as the UTF-16 detour of the original conversion gives.
+    // First make the input well-formed: each ill-formed part becomes one '?',
+    // as the UTF-16 detour of the original conversion gives.
     const u8* p = reinterpret_cast<const u8*>(t.data());
     const size_t n = static_cast<size_t>(t.size());
     std::string clean;
@@ -140,15 +106,12 @@ Text Utf8ToGbk(const Text& t) {
         if (len == 0) {
             clean += '?';
             i += bad;
-        } else if (len == 4) {
-            clean += "??";
-            i += 4;
         } else {
             clean.append(t.data() + i, len);
             i += len;
         }
     }
-    // A character that code page 936 lacks becomes one '?'.
+    // A character that code page 936 lacks becomes one '?' per UTF-16 unit.
     auto whole = ConvertCharset(clean, "UTF-8", "CP936");
     return whole ? Text(std::move(*whole)) : Text();
 }
