@@ -32,7 +32,7 @@ protected:
 
 TEST_F(FetchCli, SessionClientPrintsBodyAndItsOutputFields) {
     CliResult r = Fetch({"fetch", "--client", "session", "--cookies", "a=1", "http://h.example/p?q=1"});
-    ASSERT_EQ(r.exit, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "\"body\":\"<meta charset=\\\"utf-8\\\">页\"")) << r.out;
     EXPECT_TRUE(Has(r.out, "\"StatusText\":\"200 OK\"")) << r.out;
     EXPECT_TRUE(Has(r.out, "\"ResponseCookies\":\"sid=9\"")) << r.out;
@@ -46,19 +46,19 @@ TEST_F(FetchCli, SessionClientPrintsBodyAndItsOutputFields) {
 
 TEST_F(FetchCli, CookiesGivenEvenEmptyArePresent) {
     CliResult absent = Fetch({"fetch", "--client", "object", "http://h.example/"});
-    ASSERT_EQ(absent.exit, 0) << absent.err;
+    ASSERT_EQ(absent.status, 0) << absent.err;
     EXPECT_FALSE(Has(absent.out, "\"Cookies\":")) << absent.out;
     EXPECT_TRUE(Has(absent.out, "\"Status\":200")) << absent.out;
 
     CliResult empty = Fetch({"fetch", "--client", "object", "--cookies", "", "http://h.example/"});
-    ASSERT_EQ(empty.exit, 0) << empty.err;
+    ASSERT_EQ(empty.status, 0) << empty.err;
     EXPECT_TRUE(Has(empty.out, "\"Cookies\":\"sid=9\"")) << empty.out;
 }
 
 TEST_F(FetchCli, InetClientSendsEscapedHeadersAndPostBody) {
     CliResult r = Fetch({"fetch", "--client", "inet", "-e", "--method", "1", "--post", "a=1&b=2", "--headers",
                          "X-A: 1\\r\\nX-B: 2", "http://h.example/form"});
-    ASSERT_EQ(r.exit, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "\"PostBytes\":\"a=1&b=2\"")) << r.out;
     EXPECT_TRUE(Has(r.out, "\"Headers\":\"X-A: 1\\r\\nX-B: 2\\r\\nAccept: */*")) << r.out;
     ASSERT_EQ(server.RequestCount(), 1u);
@@ -71,7 +71,7 @@ TEST_F(FetchCli, InetClientSendsEscapedHeadersAndPostBody) {
 TEST_F(FetchCli, BodyOutWritesTheExactBytes) {
     std::string path = ::testing::TempDir() + "velmo-fetch-body.bin";
     CliResult r = Fetch({"fetch", "--client", "object", "--body-out", path, "http://h.example/"});
-    ASSERT_EQ(r.exit, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, std::string("<meta charset=\"utf-8\">\xE9\xA1\xB5", 25) + std::string("\0z", 2));
@@ -87,7 +87,7 @@ TEST_F(FetchCli, UsageErrorsExitTwoWithoutARequest) {
     };
     for (const auto& args : bad) {
         CliResult r = Fetch(args);
-        EXPECT_EQ(r.exit, 2) << args.back();
+        EXPECT_EQ(r.status, 2) << args.back();
         EXPECT_FALSE(r.err.empty());
     }
     EXPECT_EQ(server.RequestCount(), 0u);

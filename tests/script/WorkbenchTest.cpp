@@ -1,7 +1,6 @@
 // The workbench commands "regex" and "script" as a user runs them: output
 // and exit status of the real velmo-cli.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -9,36 +8,16 @@
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "support/CliRunner.h"
 #include "script/JiamiEncoder.h"
 
 namespace velmo {
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-};
+using test::CliResult;
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-Result Cli(const std::vector<std::string>& args) {
-    std::string cmd = VELMO_CLI_PATH;
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " 2>/dev/null";
-    Result r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+// The real velmo-cli; what it writes to stderr is not looked at here.
+CliResult Cli(const std::vector<std::string>& args) { return test::RunCliBinary(VELMO_CLI_PATH, args); }
 
 TEST(Workbench, RegexPrintsMatchesAndGroupsAsJson) {
     struct Case {
@@ -60,7 +39,7 @@ TEST(Workbench, RegexPrintsMatchesAndGroupsAsJson) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1]);
-        Result r = Cli(c.args);
+        CliResult r = Cli(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
     }
@@ -69,7 +48,7 @@ TEST(Workbench, RegexPrintsMatchesAndGroupsAsJson) {
 TEST(Workbench, RegexReadsTheSubjectFromAFileAsGbkBytes) {
     const std::string path = ::testing::TempDir() + "velmo_regex_subject.html";
     std::ofstream(path, std::ios::binary) << Gbk("<meta charset=\"gbk\"><title>歌</title>").str();
-    Result r = Cli({"regex", "--file", path, "<title>(.*?)</title>"});
+    CliResult r = Cli({"regex", "--file", path, "<title>(.*?)</title>"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "{\"ok\":true,\"count\":1,\"matches\":[{\"text\":\"<title>歌</title>\",\"position\":20,"
                      "\"groups\":[\"歌\"]}]}\n");
@@ -78,7 +57,7 @@ TEST(Workbench, RegexReadsTheSubjectFromAFileAsGbkBytes) {
 
 TEST(Workbench, ScriptJiamiFromArgumentsAndFromAPage) {
     const Text a = JiamiEncode(Gbk("2020/05/一首歌"), "k9");
-    Result r = Cli({"script", "jiami", Utf8FromGbk(a.view()), "k9"});
+    CliResult r = Cli({"script", "jiami", Utf8FromGbk(a.view()), "k9"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "2020/05/一首歌\n");
 

@@ -1,46 +1,16 @@
 // velmo-cli parse as a user runs it: a child process pointed at the
 // in-process demo server, its JSON, its stderr and its exit status.
-#include <sys/wait.h>
-
-#include <array>
 #include <fstream>
-#include <cstdio>
 
 #include "SiteTestSupport.h"
+#include "support/CliRunner.h"
 
 namespace velmo::testing {
 namespace {
 
-struct CliResult {
-    int status = -1;
-    std::string out, err;
-};
+using velmo::test::CliResult;
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-CliResult RunCli(const std::vector<std::string>& args) {
-    char errTmpl[] = "/tmp/velmo-cli-err-XXXXXX";
-    int errFd = mkstemp(errTmpl);
-    close(errFd);
-    std::string cmd = Quote(VELMO_CLI);
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " 2>" + Quote(errTmpl);
-    CliResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream in(errTmpl);
-    r.err.assign(std::istreambuf_iterator<char>(in), {});
-    unlink(errTmpl);
-    return r;
-}
+CliResult RunCli(const std::vector<std::string>& args) { return velmo::test::RunCliBinary(VELMO_CLI, args); }
 
 TEST_F(SiteTest, CliPrintsTheControlsOfADjSiteAsJson) {
     CliResult r = RunCli({"parse", "--site", "0", "--json", demo::Samples()[0].input});

@@ -12,7 +12,7 @@
 namespace velmo::test {
 
 struct CliResult {
-    int exit = -1;
+    int status = -1;  // exit status, -1 when the child did not exit normally
     std::string out, err;
 };
 
@@ -56,7 +56,7 @@ inline CliResult RunCliBinary(const std::string& binary, const std::vector<std::
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
 

@@ -58,7 +58,7 @@ TEST(CliText, CommandsPrintTheirResults) {
         CliResult r = RunCli(c.args);
         std::string shown;
         for (const std::string& a : c.args) shown += a + " ";
-        EXPECT_EQ(r.exit, 0) << shown << r.err;
+        EXPECT_EQ(r.status, 0) << shown << r.err;
         EXPECT_EQ(r.out, c.out) << shown;
     }
 }
@@ -80,7 +80,7 @@ TEST(CliText, UsageErrorsExitTwo) {
         CliResult r = RunCli(args);
         std::string shown;
         for (const std::string& a : args) shown += a + " ";
-        EXPECT_EQ(r.exit, 2) << shown;
+        EXPECT_EQ(r.status, 2) << shown;
         EXPECT_EQ(r.out, "") << shown;
         EXPECT_NE(r.err.find("usage"), std::string::npos) << shown << r.err;
     }
