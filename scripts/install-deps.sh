@@ -12,7 +12,8 @@ PACKAGES=(
   libpcre2-dev
   duktape-dev
   libcpp-httplib-dev
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool xclip imagemagick librsvg2-bin
+  desktop-file-utils appstream dpkg-dev
   ffmpeg
   fonts-wqy-microhei
 )

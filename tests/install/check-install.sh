@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Installs the build into a staging folder (DESTDIR, prefix /usr) and checks
+# what a desktop sees: the programs, the menu entry, the icons in the hicolor
+# theme, the AppStream metainfo; then runs the installed programs from inside
+# their own folder with a fresh home and checks that everything they write
+# lands in the XDG folders, nothing next to the binaries.
+#   check-install.sh BUILD-DIR DEMO-SERVER
+set -euo pipefail
+build=${1:?usage: check-install.sh BUILD-DIR DEMO-SERVER}
+server=${2:?usage: check-install.sh BUILD-DIR DEMO-SERVER}
+id=org.velmo.Velmo
+
+for tool in desktop-file-validate appstreamcli; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is missing (scripts/install-deps.sh installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-install.XXXXXX")
+server_pid=
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.log" ||
+  { cat "$work/install.log"; fail "cmake --install"; }
+usr=$stage/usr
+
+# The files, each where the desktop looks for it.
+expected=(
+  bin/velmo
+  bin/velmo-cli
+  share/applications/$id.desktop
+  share/icons/hicolor/scalable/apps/$id.svg
+  share/icons/hicolor/48x48/apps/$id.png
+  share/icons/hicolor/128x128/apps/$id.png
+  share/icons/hicolor/256x256/apps/$id.png
+  share/metainfo/$id.metainfo.xml
+)
+for f in "${expected[@]}"; do
+  [ -f "$usr/$f" ] || fail "missing /usr/$f"
+done
+[ -x "$usr/bin/velmo" ] && [ -x "$usr/bin/velmo-cli" ] || fail "the programs are not executable"
+actual=$(cd "$usr" && find . -type f | sed 's|^\./||' | sort)
+wanted=$(printf '%s\n' "${expected[@]}" | sort)
+[ "$actual" = "$wanted" ] || fail "the tree holds other files:
+$(diff <(echo "$wanted") <(echo "$actual") || true)"
+
+# Each PNG is the size its folder names (the width and height of the IHDR).
+for size in 48 128 256; do
+  png=$usr/share/icons/hicolor/${size}x${size}/apps/$id.png
+  [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$png is not a PNG"
+  dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3*256+$4 "x" $7*256+$8}')
+  [ "$dims" = "${size}x${size}" ] || fail "$png is $dims"
+done
+
+# The menu entry: valid, and the keys the menu shows.
+entry=$usr/share/applications/$id.desktop
+desktop-file-validate "$entry" || fail "desktop-file-validate"
+for key in 'Name=Velmo' 'Name\[zh_CN\]=' 'Comment=' 'Exec=velmo' "Icon=$id" \
+           'Categories=AudioVideo;Network;' 'Type=Application'; do
+  grep -q "^$key" "$entry" || fail "the menu entry lacks $key"
+done
+
+# The metainfo: valid without the network, names the menu entry and the screenshots.
+meta=$usr/share/metainfo/$id.metainfo.xml
+appstreamcli validate --no-net "$meta" || fail "appstreamcli validate"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" || fail "metainfo: launchable"
+[ "$(grep -c '<screenshot' "$meta")" -ge 2 ] || fail "metainfo: screenshots"
+
+# The installed programs, run from inside their folder with a fresh home and
+# no XDG variables: the window starting and ending, the command-line tool
+# parsing site 5 (which downloads a file) against the demo server.
+portfile=$work/port
+"$server" --quiet --port-file "$portfile" &
+server_pid=$!
+for _ in $(seq 100); do [ -s "$portfile" ] && break; sleep 0.1; done
+[ -s "$portfile" ] || fail "the demo server did not start"
+home=$work/home
+mkdir -p "$home" "$work/run" && chmod 700 "$work/run"
+before=$(ls -A "$usr/bin")
+(
+  cd "$usr/bin"
+  env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
+    VELMO_CONNECT_TO="::127.0.0.1:$(cat "$portfile")" \
+    ./velmo-cli parse --site 5 --json 144459 >"$work/parse.json"
+  env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
+    VELMO_DISABLE_PROGIDS=MSXML2.XMLHTTP,Microsoft.XMLHTTP,MSXML2.ServerXMLHTTP.6.0,MSXML2.ServerXMLHTTP.5.0 \
+    ./velmo
+) || fail "the installed programs did not run"
+[ "$(ls -A "$usr/bin")" = "$before" ] || fail "something was written next to the binaries: $(ls -A "$usr/bin")"
+found=$(find "$home" -name 144459.mp4)
+[ -n "$found" ] || fail "site 5's file is not in the home folder: $(find "$home")"
+echo "site 5 wrote ${found#"$home"/}"
+echo "install tree OK"
