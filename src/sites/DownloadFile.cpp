@@ -6,10 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string_view>
+
+#include "platform/CodePage.h"
 
 namespace velmo {
 
@@ -67,6 +73,41 @@ bool WriteAll(int fd, const char* p, size_t n) {
     return true;
 }
 
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// Six characters that make a temporary name unique enough to be taken with
+// O_EXCL in a few attempts.
+std::string RandomTag() {
+    static thread_local std::mt19937_64 engine{std::random_device{}() ^ static_cast<uint64_t>(getpid())};
+    static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string tag(6, 'a');
+    for (char& c : tag) c = kDigits[engine() % (sizeof kDigits - 1)];
+    return tag;
+}
+
+// "." + the start of the name (cut at a character boundary) + "-" + six
+// random characters, as long as the final name but at least 8 bytes.
+std::string TemporaryName(const std::string& name) {
+    constexpr size_t kTail = 7;  // "-" and the tag
+    const size_t total = std::max(name.size(), size_t{1} + kTail);
+    size_t head = total - 1 - kTail;
+    while (head > 0 && (static_cast<unsigned char>(name[head]) & 0xC0) == 0x80) --head;
+    return "." + name.substr(0, head) + "-" + RandomTag();
+}
+
 }  // namespace
 
 std::string DownloadFolder() {
@@ -84,13 +125,48 @@ bool IsPlainFileName(std::string_view s) {
            s.find('\0') == std::string_view::npos;
 }
 
+std::optional<std::string> DownloadFileStem(const Text& code) {
+    constexpr std::string_view kSuffix = ".mp4";
+    for (unsigned char c : code.view())
+        if (c < 0x20 || c == 0x7F) return std::nullopt;
+    std::string stem = Utf8FromGbk(code.view());
+    // A clean conversion comes back to the same bytes and adds no '?' of
+    // its own (an invalid byte becomes '?', which also converts back).
+    auto marks = [](std::string_view s) { return std::count(s.begin(), s.end(), '?'); };
+    if (marks(stem) != marks(code.view()) || GbkFromUtf8(stem) != code) return std::nullopt;
+    if (!IsPlainFileName(stem) || stem.size() + kSuffix.size() > NAME_MAX) return std::nullopt;
+    return stem;
+}
+
+std::optional<size_t> DeclaredBodyLength(const Text& headers) {
+    std::string_view rest = headers.view();
+    std::optional<size_t> length;
+    while (!rest.empty()) {
+        size_t eol = rest.find('\n');
+        std::string_view line = rest.substr(0, eol);
+        rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+        size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::string_view name = TrimBlanks(line.substr(0, colon));
+        std::string_view value = TrimBlanks(line.substr(colon + 1));
+        if (SameLetters(name, "Content-Encoding") && !SameLetters(value, "identity")) return std::nullopt;
+        if (!SameLetters(name, "Content-Length") || value.empty()) continue;
+        size_t n = 0;
+        for (char c : value) {
+            if (c < '0' || c > '9' || n > (SIZE_MAX - 9) / 10) return std::nullopt;
+            n = n * 10 + static_cast<size_t>(c - '0');
+        }
+        length = n;
+    }
+    return length;
+}
+
 bool SaveFileAtomically(const std::string& folder, const std::string& name, const Bytes& data) {
     const std::string final = folder + "/" + name;
-    // The temporary name starts with a dot and ends in ".part": hidden, and
-    // plainly unfinished if a crash leaves one behind.
+    // The temporary name starts with a dot: hidden, and named after the
+    // file it becomes if a crash leaves one behind.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = folder + "/." + name + "." + std::to_string(getpid()) + "-" +
-                           std::to_string(attempt) + ".part";
+        std::string temp = folder + "/" + TemporaryName(name);
         int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;

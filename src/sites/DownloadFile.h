@@ -1,8 +1,10 @@
 // Where site 5 stores the media file it downloads, and how: the user's
-// download folder, a plain file name, written through a temporary file that
-// is renamed into place.
+// download folder, a plain file name checked before any request, written
+// through a temporary file that is renamed into place.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +20,23 @@ std::string DownloadFolder();
 // file name on its own: not empty, no "/" or "\\", no "..", no zero byte.
 bool IsPlainFileName(std::string_view name);
 
+// The UTF-8 file stem for site 5's code, or nothing when the code cannot
+// name a file of its own: it must be a plain name, hold no control
+// character (a CR or LF would end up in the folder listing), convert from
+// GBK without a single replaced byte (else different invalid codes would
+// all become "??" and overwrite each other), and leave room for ".mp4"
+// within the longest file name the system takes.
+std::optional<std::string> DownloadFileStem(const Text& code);
+
+// The Content-Length of a header block ("Name: value" lines), when it has
+// one and the body is sent as it is (no Content-Encoding), so the received
+// body can be held against it.
+std::optional<size_t> DeclaredBodyLength(const Text& headers);
+
 // Writes the bytes to folder/name via a temporary file in the same folder,
-// so the final name never holds a partial file. Returns false on any
+// so the final name never holds a partial file. The temporary name is no
+// longer than the final one (names shorter than 8 bytes excepted), so any
+// name the folder takes also works for the write. Returns false on any
 // failure, leaving no temporary file behind.
 bool SaveFileAtomically(const std::string& folder, const std::string& name, const Bytes& data);
 

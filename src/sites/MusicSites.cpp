@@ -1,6 +1,9 @@
 // The DJ music sites whose rules are not a table row: 5 (清风dj网, a site
 // script and a download), 6 (DJ混音舞曲网), 7 (dj娱乐网, UTF-8 percent
 // decoding) and 9 (ik深港dj网, four session fetches and a "|" split).
+#include <optional>
+#include <string>
+
 #include "net/Clients.h"
 #include "platform/CodePage.h"
 #include "script/ScriptObject.h"
@@ -18,20 +21,31 @@ const char* const kIphoneAgent =
     "User-Agent:Mozilla/5.0 (iPhone; U; CPU iPhone OS 3_0 like Mac OS X; en-us) "
     "AppleWebKit/528.18 (KHTML, like Gecko) Version/4.0 Mobile/7A341 Safari/528.16";
 
-// Downloads the media and stores it as <code>.mp4 in the download folder.
-// The code comes from the user, so it must be a plain file name: anything
-// that could steer the path elsewhere is refused before any byte is fetched.
-void DownloadQingfengMedia(ParseRun& run, const Text& code, const Text& media) {
-    const std::string stem = Utf8FromGbk(code.view());
-    if (!IsPlainFileName(stem)) {
-        run.Show(messages::BadFileName());
-        return;
-    }
+// True when the download came whole: a 2xx answer whose body is as long as
+// its Content-Length says (when it says). Anything else (no connection, no
+// answer, an error status, a body cut short) must leave the file alone.
+bool DownloadCameWhole(const RequestOptions& o, const Bytes& body) {
+    const int status = o.Status.value_or(0);
+    if (status < 200 || status > 299) return false;
+    std::optional<size_t> declared = DeclaredBodyLength(o.ResponseHeaders.value_or(Text()));
+    return !declared || *declared == body.size();
+}
+
+// Downloads the media and stores it as <stem>.mp4 in the download folder.
+// A failed download writes nothing, so a good file of an earlier run stays.
+void DownloadQingfengMedia(ParseRun& run, const std::string& stem, const Text& media) {
     RequestOptions o;
     o.Headers = Text(kIphoneAgent);
     o.NoRedirect = true;
+    o.Status = 0;
+    o.ResponseHeaders = Text();
     // One copy of the media in memory: the body is written straight out.
     const Bytes body = HttpObjectFetch(media, o);
+    if (ParseRun::Ended()) return;
+    if (!DownloadCameWhole(o, body)) {
+        run.Show(messages::DownloadFailed(media));
+        return;
+    }
     const std::string folder = DownloadFolder();
     const std::string name = stem + ".mp4";
     if (!SaveFileAtomically(folder, name, body)) {
@@ -54,9 +68,18 @@ Text QingfengMediaAddress(const Text& page) {
 
 void QingfengBlock(ParseRun& run) {
     const Text code = run.Input();
+    // The code names the file, and comes from the user: anything that could
+    // steer the path elsewhere or name no file is refused before any request.
+    const std::optional<std::string> stem = DownloadFileStem(code);
+    if (!stem) {
+        run.SetResult(Text());
+        run.Show(messages::BadFileName());
+        return;
+    }
     Text page = ToText(HttpObjectFetch(Text("http://") + hosts::QingfengPage + "/play/" + code + ".html"));
     Text media = QingfengMediaAddress(page);
-    DownloadQingfengMedia(run, code, media);
+    if (ParseRun::Ended()) return;
+    DownloadQingfengMedia(run, *stem, media);
     if (ParseRun::Ended()) return;
     run.SetResult(media);
 }

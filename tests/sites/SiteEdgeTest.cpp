@@ -1,12 +1,19 @@
 // Edge cases of single rules: site 17's signed request, site 18's aid,
 // site 5's file name, folder and failure handling.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "SiteTestSupport.h"
 #include "sites/DownloadFile.h"
 #include "sites/SiteBlocks.h"
+#include "support/RawHttpServer.h"
 #include "text/Codecs.h"
 #include "text/TextOps.h"
 
@@ -133,18 +140,43 @@ TEST(DownloadFileName, AcceptsOnlyPlainNames) {
 
 class QingfengCode : public SiteTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(QingfengCode, ThatIsNoPlainNameWritesNothingAndSaysSo) {
-    auto run = ParseSite(5, GetParam());
+TEST_P(QingfengCode, ThatNamesNoFileIsRefusedBeforeAnyRequest) {
+    auto run = std::make_unique<RunRecord>();
+    PrepareForm(*run, 5, "");
+    run->form.SetText("编辑框1", Text(std::string(GetParam())));
+    Parse(*run);
     ASSERT_EQ(run->desktop.Messages().size(), 1u);
     EXPECT_NE(Utf8FromGbk(run->desktop.Messages()[0].text.view()).find("文件名"), std::string::npos);
     EXPECT_TRUE(run->files.empty());
     EXPECT_TRUE(DownloadedFiles().empty());
-    // The address is still shown, and no media download was attempted.
-    EXPECT_EQ(run->Result().rfind(Http(hosts::QingfengMedia) + "/mp4/", 0), 0u);
-    for (const auto& r : Requests()) EXPECT_NE(r.HostName(), hosts::QingfengMedia);
+    // Neither the page nor the media was asked for.
+    EXPECT_TRUE(RequestsAfterNotice().empty());
+    EXPECT_EQ(run->Result(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, QingfengCode, ::testing::Values("", "../144459", "a/b", "..", "a\\b"));
+// Codes that could steer the path, hold a line break, or convert from GBK
+// only with replaced bytes (two such codes would share one "?1.mp4").
+INSTANTIATE_TEST_SUITE_P(Codes, QingfengCode,
+                         ::testing::Values("", "../144459", "a/b", "..", "a\\b", "1444\r\n59", "a\nb",
+                                           "\t1", "\xFF" "1", "\xFE" "1", "\x81", "1\xA1" "2"));
+
+TEST(DownloadFileStem, KeepsCleanCodesAndTheirLengthUpToTheLimit) {
+    struct Case {
+        std::string code;  // GBK
+        std::optional<std::string> stem;
+    } cases[] = {
+        {"144459", "144459"},
+        {"a?b", "a?b"},  // a real '?' is a file name character
+        {"\xce\xe8\xc7\xfa" "1", "舞曲1"},
+        {"\x81\x40", "丂"},  // a GBK extension character
+        {std::string(237, '7'), std::string(237, '7')},
+        {std::string(251, '7'), std::string(251, '7')},  // 251 + ".mp4" = 255 bytes
+        {std::string(252, '7'), std::nullopt},
+        {"1\x7f", std::nullopt},
+        {"\xce", std::nullopt},  // a lead byte without its trail byte
+    };
+    for (const Case& c : cases) EXPECT_EQ(DownloadFileStem(Text(c.code)), c.stem) << c.code;
+}
 
 TEST_F(SiteTest, QingfengNamesTheFileInUtf8) {
     auto run = ParseSite(5, "舞曲1");
@@ -159,6 +191,95 @@ TEST_F(SiteTest, QingfengIntoAMissingFolderReportsTheFailure) {
     EXPECT_NE(Utf8FromGbk(run->desktop.Messages()[0].text.view()).find("保存文件失败"), std::string::npos);
     EXPECT_TRUE(run->files.empty());
     EXPECT_EQ(run->Result(), demo::Samples()[5].expected);
+}
+
+// A port on loopback that nothing listens on.
+int ClosedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), len);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Site 5 with its media host sent to a misbehaving server (or nowhere) and
+// a good file of an earlier run already in the folder.
+class QingfengDownload : public SiteTest {
+protected:
+    void SetUp() override {
+        SiteTest::SetUp();
+        std::ofstream(downloads_ + "/144459.mp4", std::ios::binary) << kGood;
+    }
+    // Sends the media host to port, every other host to the demo server.
+    std::unique_ptr<RunRecord> ParseWithMediaAt(int port) {
+        test::ScopedEnv env("VELMO_CONNECT_TO", std::string(hosts::QingfengMedia) + ":80:127.0.0.1:" +
+                                                    std::to_string(port) + "," + Demo().ConnectTo());
+        return ParseSite(5, "144459");
+    }
+    std::string File() {
+        std::ifstream in(downloads_ + "/144459.mp4", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static constexpr const char* kGood = "a complete media file of an earlier run";
+};
+
+TEST_F(QingfengDownload, ThatFailsLeavesTheFileAndSaysSo) {
+    struct Case {
+        const char* what;
+        test::Reply reply;
+    } cases[] = {
+        {"no answer", test::Reply().Close()},
+        {"error status", test::Respond(500, {}, "oops")},
+        {"not found", test::Respond(404, {}, "")},
+        {"redirect", test::Respond(302, {"Location: http://elsewhere.invalid/x.mp4"}, "")},
+        {"cut body", test::Reply().Send(test::MakeResponse(200, "OK", {"Content-Length: 5000"}, "only this",
+                                                           false)).Close()},
+        {"head only", test::Reply().Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n").Close()},
+    };
+    for (const Case& c : cases) {
+        test::RawHttpServer media([&](const test::RecordedRequest&) { return c.reply; });
+        auto run = ParseWithMediaAt(media.Port());
+        EXPECT_EQ(media.RequestCount(), 1u) << c.what;
+        EXPECT_EQ(File(), kGood) << c.what;
+        EXPECT_EQ(DownloadedFiles(), std::vector<std::string>{"144459.mp4"}) << c.what;  // no temporary left
+        EXPECT_TRUE(run->files.empty()) << c.what;
+        ASSERT_EQ(run->desktop.Messages().size(), 1u) << c.what;
+        EXPECT_NE(Utf8FromGbk(run->desktop.Messages()[0].text.view()).find("下载失败"), std::string::npos);
+        EXPECT_EQ(run->Result(), demo::Samples()[5].expected) << c.what;
+    }
+    // The media host unreachable.
+    auto run = ParseWithMediaAt(ClosedPort());
+    EXPECT_EQ(File(), kGood);
+    ASSERT_EQ(run->desktop.Messages().size(), 1u);
+    EXPECT_NE(Utf8FromGbk(run->desktop.Messages()[0].text.view()).find("下载失败"), std::string::npos);
+}
+
+TEST_F(QingfengDownload, AnEmptyAnswerStillWritesTheEmptyFile) {
+    test::RawHttpServer media([](const test::RecordedRequest&) { return test::Respond(200, {}, ""); });
+    auto run = ParseWithMediaAt(media.Port());
+    EXPECT_EQ(File(), "");
+    EXPECT_EQ(DownloadedFiles(), std::vector<std::string>{"144459.mp4"});
+    EXPECT_TRUE(run->desktop.Messages().empty());
+    EXPECT_EQ(run->files.size(), 1u);
+}
+
+TEST(SaveFile, TakesTheLongestNameTheFolderTakes) {
+    char tmpl[] = "/tmp/velmo-save-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    for (size_t n : {1u, 3u, 237u, 251u}) {
+        const std::string name = std::string(n, '7') + ".mp4";
+        EXPECT_TRUE(SaveFileAtomically(dir, name, Bytes(std::string("x")))) << n;
+        EXPECT_EQ(std::filesystem::file_size(dir + "/" + name), 1u);
+    }
+    size_t count = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++count;
+    EXPECT_EQ(count, 4u);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SiteTest, QingfengPageWithoutTheScriptCallGivesAnEmptyMiddlePart) {
