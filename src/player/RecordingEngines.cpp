@@ -15,6 +15,8 @@ std::string Rect(int left, int top, int width, int height) {
 RecordingFlashEngine::RecordingFlashEngine(std::shared_ptr<EngineLog> log, std::shared_ptr<EngineAnswers> answers)
     : log_(std::move(log)), answers_(std::move(answers)) {}
 
+RecordingFlashEngine::~RecordingFlashEngine() { Note("Destroy"); }
+
 void RecordingFlashEngine::Note(const std::string& call) { log_->calls.push_back("flash " + call); }
 
 void RecordingFlashEngine::Create(WindowHandle parent, int left, int top, int width, int height,
@@ -50,6 +52,8 @@ Bytes RecordingFlashEngine::CachedMedia() { return Bytes(); }
 
 RecordingMediaEngine::RecordingMediaEngine(std::shared_ptr<EngineLog> log, std::shared_ptr<EngineAnswers> answers)
     : log_(std::move(log)), answers_(std::move(answers)) {}
+
+RecordingMediaEngine::~RecordingMediaEngine() { Note("Destroy"); }
 
 void RecordingMediaEngine::Note(const std::string& call) { log_->calls.push_back("media " + call); }
 

@@ -42,6 +42,7 @@ struct EngineAnswers {
 class RecordingFlashEngine : public FlashEngine {
 public:
     RecordingFlashEngine(std::shared_ptr<EngineLog> log, std::shared_ptr<EngineAnswers> answers);
+    ~RecordingFlashEngine() override;  // logged as "flash Destroy"
     void Create(WindowHandle parent, int left, int top, int width, int height, RightClickCallback callback) override;
     int Show(int show) override;
     void Move(int left, int top, int width, int height) override;
@@ -70,6 +71,7 @@ private:
 class RecordingMediaEngine : public MediaEngine {
 public:
     RecordingMediaEngine(std::shared_ptr<EngineLog> log, std::shared_ptr<EngineAnswers> answers);
+    ~RecordingMediaEngine() override;  // logged as "media Destroy"
     int Create(WindowHandle parent, int left, int top, int width, int height, RightClickCallback callback) override;
     int Show(int show) override;
     void Move(int left, int top, int width, int height) override;
