@@ -1,8 +1,10 @@
 // The main window's widgets, form operations and event wiring.
 #include "app/MainWindow.h"
 
+#include <algorithm>
 #include <limits>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -13,6 +15,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTreeWidget>
 
@@ -53,6 +56,33 @@ void ShowPicture(QLabel* box, const Bytes& image) {
     }
     box->setPixmap(pixmap);
 }
+
+// The site list keeps the layout's 147 px, which cuts the longer names and
+// their hosts off: its drop-down list opens as wide as its longest item (in
+// the font the skin gives it by then), and the box and each item carry their
+// full text as a tooltip.
+class SiteComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void ShowFullNames() {
+        for (int i = 0; i < count(); ++i) setItemData(i, itemText(i), Qt::ToolTipRole);
+        setToolTip(currentText());
+        connect(this, &QComboBox::currentTextChanged, this, &QWidget::setToolTip);
+    }
+
+    void showPopup() override {
+        QAbstractItemView* list = view();
+        const QFontMetrics metrics(list->font());
+        int widest = 0;
+        for (int i = 0; i < count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+        // Room for the item's own margins, the frame and a scroll bar.
+        const int margins = 4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 8;
+        list->setMinimumWidth(widest + margins + 2 * list->frameWidth() +
+                              style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
+        QComboBox::showPopup();
+    }
+};
 
 }  // namespace
 
@@ -122,11 +152,12 @@ QWidget* MainWindow::CreateControl(const ControlSpec& spec, QWidget* parent) {
             return list;
         }
         case ControlKind::ComboBox: {
-            auto* combo = new QComboBox(parent);
+            auto* combo = new SiteComboBox(parent);
             combo->setEditable(false);
             for (const Text& item : SiteItemTexts()) combo->addItem(ToQt(item));
             combo->setCurrentIndex(0);
             combo->setMaxVisibleItems(kSiteCount);
+            combo->ShowFullNames();
             // The form's stored content text; a drop-down list never shows it.
             combo->setProperty("contentText", ToQt(SiteListContentText()));
             return combo;

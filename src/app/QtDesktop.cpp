@@ -1,9 +1,11 @@
 // Qt message box, QDesktopServices, QClipboard and the exit routine.
 #include "app/QtDesktop.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -36,6 +38,9 @@ void QtDesktop::MessageBox(const Text& text, const Text& caption) {
     box.setTextFormat(Qt::PlainText);
     box.setText(ToQt(text));
     box.setStandardButtons(QMessageBox::Ok);
+    // Some styles put a tick on the standard buttons; the design's box has
+    // a plain OK.
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -2,6 +2,7 @@
 #include "app/SecondaryCommands.h"
 
 #include "app/PlayerSlots.h"
+#include "net/WebAddress.h"
 #include "platform/CodePage.h"
 #include "platform/Form.h"
 #include "text/ListAddress.h"
@@ -16,7 +17,17 @@ void CopyAddressCommand(Form& form, Desktop& desktop) {
     desktop.MessageBox(Gbk("复制成功，请在浏览器粘贴打开，右键保存到视频桌面"), Gbk("信息："));
 }
 
-void OpenAddressCommand(Form& form, Desktop& desktop) { desktop.OpenAddress(form.GetText("编辑框2")); }
+void OpenAddressCommand(Form& form, Desktop& desktop) {
+    const Text address = form.GetText("编辑框2");
+    // Only web addresses reach the desktop's open action: a file:// address,
+    // a plain path or a script address there would open a local file or run
+    // a program. The user is told why nothing opened.
+    if (!IsWebAddress(address)) {
+        desktop.MessageBox(Gbk(kOpenRefusedMessage), Gbk("信息："));
+        return;
+    }
+    desktop.OpenAddress(address);
+}
 
 void ListPickCommand(Form& form) {
     const int current = form.ListCurrentIndex();

@@ -10,6 +10,9 @@ class Desktop;
 
 namespace velmo::app {
 
+// What Open shows, caption "信息：", when 编辑框2 holds no web address.
+inline constexpr const char* kOpenRefusedMessage = "只能打开以 http:// 或 https:// 开头的网页地址";
+
 void PlayCommand(Form& form);                          // 按钮2
 void CopyAddressCommand(Form& form, Desktop& desktop); // 按钮4
 void OpenAddressCommand(Form& form, Desktop& desktop); // 按钮5

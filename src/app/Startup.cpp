@@ -107,6 +107,8 @@ void WindowCreated(MainWindow& window) {
 int RunApplication(int& argc, char** argv, StartupOptions options) {
     // 1. The program initialises itself; COM on this thread.
     QApplication app(argc, argv);
+    // The menu entry the desktop matches the window to, for its icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velmo.Velmo"));
     CoInitialize();
     LogLifecycle("com initialise");
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,8 @@ TEST(QtDesktop, MessageBoxIsModalWithOneOkButtonNoIconAndNoOwner) {
         QMessageBox::Icon icon = QMessageBox::Information;
         qsizetype buttons = 0;
         bool okButton = false;
+        bool okIcon = true;
+        bool messageIcon = true;
         bool owned = true;
         Qt::TextFormat format = Qt::RichText;
     } seen;
@@ -35,18 +39,34 @@ TEST(QtDesktop, MessageBoxIsModalWithOneOkButtonNoIconAndNoOwner) {
         seen.icon = box->icon();
         seen.buttons = box->buttons().size();
         seen.okButton = box->button(QMessageBox::Ok) != nullptr;
+        seen.okIcon = seen.okButton && !box->button(QMessageBox::Ok)->icon().isNull();
+        seen.messageIcon = !box->iconPixmap().isNull();
         seen.owned = box->parent() != nullptr;
         seen.format = box->textFormat();
         box->button(QMessageBox::Ok)->click();
     });
+    // A style that puts icons on dialog buttons, as desktop themes do.
+    struct IconButtonsStyle : QProxyStyle {
+        using QProxyStyle::QProxyStyle;
+        int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                      QStyleHintReturn* ret) const override {
+            if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+            return QProxyStyle::styleHint(hint, option, widget, ret);
+        }
+    };
+    const QString formerStyle = QApplication::style()->name();
+    QApplication::setStyle(new IconButtonsStyle(QStyleFactory::create(formerStyle)));
     QtDesktop desktop;
     desktop.MessageBox(Gbk("解析出错！！！<b>x</b>"), Gbk("提示："));
+    QApplication::setStyle(formerStyle);
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(seen.title, QString::fromUtf8("提示："));
     EXPECT_EQ(seen.text, QString::fromUtf8("解析出错！！！<b>x</b>"));
     EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
     EXPECT_EQ(seen.buttons, 1);
     EXPECT_TRUE(seen.okButton);
+    EXPECT_FALSE(seen.okIcon);
+    EXPECT_FALSE(seen.messageIcon);
     EXPECT_FALSE(seen.owned);
     EXPECT_EQ(seen.format, Qt::PlainText);
 }

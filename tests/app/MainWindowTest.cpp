@@ -1,5 +1,6 @@
 // The main window on Qt's offscreen platform: layout, texts, fonts, the form
 // operations and the wiring of the control events.
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QComboBox>
 #include <QGroupBox>
@@ -172,6 +173,23 @@ TEST_F(MainWindowTest, SiteListIsADropDownOfTwentyWithItemZeroSelected) {
     EXPECT_EQ(window.ComboIndex(), 13);
     window.SetText("组合框1", Text("free text"));  // a drop-down list takes no free text
     EXPECT_EQ(window.ComboIndex(), 13);
+}
+
+TEST_F(MainWindowTest, SiteListShowsEveryFullNameInTheDropDownAndTheTooltip) {
+    QComboBox* combo = Get<QComboBox>("组合框1");
+    window.show();
+    EXPECT_EQ(combo->width(), 147);  // the layout's width stays
+    combo->showPopup();
+    const QAbstractItemView* list = combo->view();
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < combo->count(); ++i) {
+        EXPECT_GE(list->viewport()->width(), metrics.horizontalAdvance(combo->itemText(i))) << i;
+        EXPECT_EQ(combo->itemData(i, Qt::ToolTipRole).toString(), combo->itemText(i)) << i;
+    }
+    combo->hidePopup();
+    EXPECT_EQ(combo->toolTip(), combo->itemText(0));
+    combo->setCurrentIndex(14);
+    EXPECT_EQ(combo->toolTip(), combo->itemText(14));
 }
 
 TEST_F(MainWindowTest, TextsRoundTripThroughEveryKindOfBox) {

@@ -40,6 +40,19 @@ TEST(OpenAddress, HandsTheTextUnchanged) {
     EXPECT_TRUE(desktop.boxes.empty());
 }
 
+TEST(OpenAddress, RefusesWhatIsNotAWebAddressWithAMessage) {
+    for (const char* address : {"file:///etc/passwd", "/etc/passwd", "javascript:x", ""}) {
+        FakeForm form;
+        FakeDesktop desktop;
+        form.texts["编辑框2"] = Text(address);
+        OpenAddressCommand(form, desktop);
+        EXPECT_TRUE(desktop.opened.empty()) << address;
+        ASSERT_EQ(desktop.boxes.size(), 1u) << address;
+        EXPECT_EQ(desktop.boxes[0].text, Gbk(kOpenRefusedMessage));
+        EXPECT_EQ(desktop.boxes[0].caption, Gbk("信息："));
+    }
+}
+
 TEST(ListPick, CopiesColumnZeroOfTheCurrentRowOnly) {
     FakeForm form;
     for (int i = 0; i < 3; ++i) {
