@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it, runs the whole suite, runs it
-# again under AddressSanitizer + UndefinedBehaviorSanitizer, and runs every
+# Installs what the project needs, builds it, runs the whole suite, drives the
+# real window end to end under Xvfb, runs the suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and runs every
 # fuzz target for a short bounded time. Exits non-zero on any failure.
 #
-#   VELMO_QUICK=1 ./test.sh     only the plain build and suite
+#   VELMO_QUICK=1 ./test.sh     only the plain build, its suite and the end-to-end run
 #   VELMO_FUZZ_SECONDS=N        seconds per fuzz target (default 20)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -20,6 +20,9 @@ echo "== build and test (RelWithDebInfo)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j"$JOBS"
 ctest --test-dir build/release --output-on-failure -j"$JOBS"
+
+echo "== end to end: the window in a real X server (Xvfb), driven with xdotool"
+bash tests/e2e/window-e2e.sh build/release
 
 if [ "${VELMO_QUICK:-0}" = "1" ]; then
   exit 0

@@ -40,8 +40,10 @@ install(FILES ${CMAKE_BINARY_DIR}/${VELMO_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The Debian package. Its runtime dependencies come from the shared libraries
-# the programs link (dpkg-shlibdeps); the CJK font is recommended, since the
-# window's texts are Chinese and a bare system may have no face for them.
+# the programs link (dpkg-shlibdeps). Recommended: the CJK font, since the
+# window's texts are Chinese and a bare system may have no face for them, and
+# xdg-utils, whose xdg-open the window's open button goes through outside the
+# big desktops.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmo)
 set(CPACK_PACKAGE_VERSION ${VELMO_VERSION})
@@ -60,6 +62,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-wqy-microhei)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)

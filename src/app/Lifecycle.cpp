@@ -35,9 +35,13 @@ void RunAtExit() {
 
 void LogLifecycle(std::string_view step) {
     Record().emplace_back(step);
+    LogEvent("lifecycle", step);
+}
+
+void LogEvent(std::string_view kind, std::string_view text) {
     const char* target = std::getenv("VELMO_STARTUP_LOG");
     if (!target || !*target) return;
-    const std::string line = "lifecycle: " + std::string(step) + "\n";
+    const std::string line = std::string(kind) + ": " + std::string(text) + "\n";
     if (std::string_view(target) == "-") {
         std::fputs(line.c_str(), stderr);
         std::fflush(stderr);

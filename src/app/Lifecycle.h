@@ -12,6 +12,10 @@
 namespace velmo::app {
 
 void LogLifecycle(std::string_view step);
+// Writes "<kind>: <text>" to the VELMO_STARTUP_LOG target only, outside the
+// lifecycle record: what the window showed the user (each message box as
+// "message: CAPTION TEXT"), for a test that drives the real window.
+void LogEvent(std::string_view kind, std::string_view text);
 std::vector<std::string> LifecycleLog();
 void ClearLifecycleLog();
 

@@ -42,6 +42,7 @@ void QtDesktop::MessageBox(const Text& text, const Text& caption) {
     // a plain OK.
     if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());
     box.setWindowModality(Qt::ApplicationModal);
+    LogEvent("message", Utf8FromGbk(caption.view()) + " " + Utf8FromGbk(text.view()));
     box.exec();
 }
 
