@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it, runs the whole suite, drives the
-# real window end to end under Xvfb, runs the suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and runs every
-# fuzz target for a short bounded time. Exits non-zero on any failure.
+# real window end to end under Xvfb, runs the suite again under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and runs every fuzz target
+# for a short bounded time. Exits non-zero on any failure.
 #
 #   VELMO_QUICK=1 ./test.sh     only the plain build, its suite and the end-to-end run
 #   VELMO_FUZZ_SECONDS=N        seconds per fuzz target (default 20)
