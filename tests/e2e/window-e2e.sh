@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The program as a user meets it: the real velmo in a real X window (Xvfb,
 # the xcb platform), against velmo-demo-server, driven with the mouse and the
-# keyboard through xdotool. The clipboard is read with xclip; the desktop's
-# open action is a recording xdg-open put first on PATH; what the window
-# shows in message boxes and when a parse ends comes from VELMO_STARTUP_LOG.
+# keyboard through xdotool (window-driver.sh). The clipboard is read with
+# xclip; the desktop's open action is a recording xdg-open first on PATH.
 #
 #   tests/e2e/window-e2e.sh [BUILD-DIR]      (default build/release)
 #
@@ -11,79 +10,17 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
-velmo=$build/src/app/velmo
-server=$build/tools/demo/velmo-demo-server
-cli=$build/src/cli/velmo-cli
+label=e2e
+source "$root/tests/e2e/window-driver.sh"
 
-skip() { echo "SKIP end-to-end window test: $*"; exit 0; }
-for tool in Xvfb xdotool xclip; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps.sh installs it)"
-done
-for f in "$velmo" "$server" "$cli"; do
-  [ -x "$f" ] || { echo "FAIL: $f is not built" >&2; exit 1; }
-done
+tool=$(missing_tool)
+if [ -n "$tool" ]; then
+  echo "SKIP end-to-end window test: $tool is not installed (scripts/install-deps.sh installs it)"
+  exit 0
+fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-e2e.XXXXXX")
-log=$work/velmo.log
-opened=$work/opened
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-step() { echo "-- $*"; }
-fail() {
-  echo "FAIL: $*" >&2
-  if [ -n "${DISPLAY:-}" ] && command -v import >/dev/null; then
-    import -display "$DISPLAY" -window root "$build/e2e-failure.png" 2>/dev/null &&
-      echo "screen at the failure: $build/e2e-failure.png" >&2
-  fi
-  [ -f "$log" ] && { echo "window log:" >&2; tail -n 20 "$log" >&2; }
-  exit 1
-}
-# wait_for SECONDS DESCRIPTION COMMAND...: runs COMMAND every 50 ms until it
-# succeeds (COMMAND is run afresh each time: pass a function, not "$(...)").
-wait_for() {
-  local seconds=$1 what=$2
-  shift 2
-  local end=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || fail "timed out waiting for $what"
-    sleep 0.05
-  done
-}
-log_has() { [ -f "$log" ] && grep -qxF -- "$1" "$log"; }
-count_lines() { if [ -f "$1" ]; then grep -c -xF -- "$2" "$1" || true; else echo 0; fi; }
-# more_lines_than N LINE: the log holds LINE more than N times.
-more_lines_than() { [ "$(count_lines "$log" "$2")" -gt "$1" ]; }
-shown() { [ -n "$("$@")" ]; }     # shown FUNCTION: it names a window
-hidden() { [ -z "$("$@")" ]; }
-
-# --- the virtual display, the demo server, the recording xdg-open ----------
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 20 "Xvfb" test -s "$work/display"
-export DISPLAY=:$(head -n1 "$work/display")
-
-"$server" --quiet --port-file "$work/port" &
-pids+=($!)
-wait_for 20 "the demo server" test -s "$work/port"
-export VELMO_CONNECT_TO=::127.0.0.1:$(cat "$work/port")
-
-mkdir -p "$work/bin" "$work/home" "$work/run"
-chmod 700 "$work/run"
-cat >"$work/bin/xdg-open" <<STUB
-#!/bin/sh
-# Records one line per call, written at once: the number of arguments, then
-# each in brackets.
-line="\$#"; for a in "\$@"; do line="\$line [\$a]"; done
-printf '%s\n' "\$line" >>"$opened"
-STUB
-chmod +x "$work/bin/xdg-open"
+step "start velmo in a virtual X server"
+start_window
 
 # What the window must show, from the command-line front of the same core.
 expected_field() {  # expected_field SITE INPUT PYTHON-EXPRESSION-ON-d
@@ -96,68 +33,6 @@ meipai_address=$("$cli" decode "$row2")
 dj_input=http://www.djye.com/play/46210.html
 dj_address=$(expected_field 0 "$dj_input" "d['编辑框2']")
 [ -n "$meipai_address" ] && [ -n "$dj_address" ] || fail "velmo-cli gave no expected addresses"
-
-# --- the window ------------------------------------------------------------
-step "start velmo on $DISPLAY"
-env -u QT_QPA_PLATFORM -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u BROWSER \
-  PATH="$work/bin:$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
-  VELMO_STARTUP_LOG="$log" QT_QPA_PLATFORM=xcb "$velmo" 2>"$work/velmo.err" &
-velmo_pid=$!
-pids+=("$velmo_pid")
-wait_for 30 "the window" log_has "lifecycle: message loop"
-find_window() { xdotool search --onlyvisible --name '^Velmo视频音乐解析下载' 2>/dev/null | head -n1; }
-wait_for 10 "the window to be mapped" shown find_window
-W=$(find_window)
-
-# Control centres in window coordinates, from the window's fixed layout.
-click() { xdotool mousemove --window "$W" "$1" "$2" click 1; }
-double_click() { xdotool mousemove --window "$W" "$1" "$2" click --repeat 2 --delay 80 1; }
-PARSE=(455 12) SECOND=(453 64) PLAY=(453 98) COPY=(100 484) OPEN=(417 484)
-ADDRESS_BOX=(218 21) RESULT_BOX=(194 98) SITE_LIST=(456 35) VIDEO_LIST_ROW=(600 58)
-
-# The drop-down list of 组合框1 is a window of its own, untitled, of the
-# program's class.
-popup_window() { xdotool search --onlyvisible --class '^velmo$' 2>/dev/null | grep -vx "$W" | head -n1 || true; }
-pick_site() {  # opens the site list, walks to item N with the keyboard, takes it
-  click "${SITE_LIST[@]}"
-  wait_for 10 "the site list to open" shown popup_window
-  xdotool key --delay 20 Home
-  local i
-  for ((i = 0; i < $1; i++)); do xdotool key --delay 20 Down; done
-  xdotool key Return
-  wait_for 10 "the site list to close" hidden popup_window
-}
-replace_text() {  # replace_text X Y TEXT: click into a box, select all, type
-  click "$1" "$2"
-  xdotool key ctrl+a BackSpace
-  [ -z "$3" ] || xdotool type --delay 5 -- "$3"
-}
-parse() {  # parse SITE INPUT: pick the site, type the input, press 点我开始解析
-  local before
-  before=$(count_lines "$log" "parse: done")
-  pick_site "$1"
-  replace_text "${ADDRESS_BOX[@]}" "$2"
-  click "${PARSE[@]}"
-  wait_for 30 "the parse of site $1 to end" more_lines_than "$before" "parse: done"
-}
-# click_for_message X Y CAPTION TEXT: clicks there, waits for the message box
-# with that caption and text, and presses OK on it.
-box_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
-click_for_message() {
-  local line="message: $3 $4" before box
-  before=$(count_lines "$log" "$line")
-  click "$1" "$2"
-  wait_for 10 "the message \"$4\"" more_lines_than "$before" "$line"
-  wait_for 10 "the message box \"$3\"" shown box_window "$3"
-  box=$(box_window "$3")
-  xdotool windowfocus --sync "$box" key Return
-  wait_for 10 "the message box to close" hidden box_window "$3"
-}
-clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
-copy_and_check() {  # 复制视频地址: the message, then the clipboard holds $1
-  click_for_message "${COPY[@]}" "信息：" "复制成功，请在浏览器粘贴打开，右键保存到视频桌面"
-  [ "$(clipboard)" = "$1" ] || fail "the clipboard holds '$(clipboard)', not '$1'"
-}
 
 step "site 8: the 美拍 list, the second row decoded, copied"
 parse 8 "$meipai_input"
