@@ -3,7 +3,7 @@
 #   cmake --install build/release --prefix /usr [--component ...]
 #   scripts/package-deb.sh                       # build/release/velmo_*.deb
 #
-# Installed: velmo and velmo-cli in bin/, the menu entry, the icon in the
+# Installed: velmo and velmo-cli in bin/, the demo (below), the menu entry, the icon in the
 # hicolor theme (the SVG and 48/128/256 px renderings of it, committed; they
 # are remade with `rsvg-convert -w N -h N velmo.svg -o velmo-N.png`) and the
 # AppStream metainfo. The program writes only to the XDG folders of the user
@@ -23,6 +23,18 @@ foreach(program velmo velmo-cli)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+
+# The offline demo: velmo-demo starts the sample sites on loopback and the
+# window against them. The server finds its media in share/velmo/demo-media.
+if(TARGET velmo AND TARGET velmo-demo-server)
+  install(TARGETS velmo-demo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(PROGRAMS ${CMAKE_SOURCE_DIR}/resources/desktop/velmo-demo
+          DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(demo_media ${CMAKE_BINARY_DIR}/tools/demo/media)
+  install(FILES ${demo_media}/sample.mp4 ${demo_media}/sample.m4a ${demo_media}/sample.mp3
+                ${demo_media}/sample.flv ${demo_media}/cover.jpg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/velmo/demo-media)
+endif()
 
 install(FILES ${desktop_dir}/${VELMO_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -4,10 +4,9 @@
 # theme, the AppStream metainfo; then runs the installed programs from inside
 # their own folder with a fresh home and checks that everything they write
 # lands in the XDG folders, nothing next to the binaries.
-#   check-install.sh BUILD-DIR DEMO-SERVER
+#   check-install.sh BUILD-DIR
 set -euo pipefail
-build=${1:?usage: check-install.sh BUILD-DIR DEMO-SERVER}
-server=${2:?usage: check-install.sh BUILD-DIR DEMO-SERVER}
+build=${1:?usage: check-install.sh BUILD-DIR}
 id=org.velmo.Velmo
 
 for tool in desktop-file-validate appstreamcli; do
@@ -35,6 +34,13 @@ usr=$stage/usr
 expected=(
   bin/velmo
   bin/velmo-cli
+  bin/velmo-demo
+  bin/velmo-demo-server
+  share/velmo/demo-media/sample.mp4
+  share/velmo/demo-media/sample.m4a
+  share/velmo/demo-media/sample.mp3
+  share/velmo/demo-media/sample.flv
+  share/velmo/demo-media/cover.jpg
   share/applications/$id.desktop
   share/icons/hicolor/scalable/apps/$id.svg
   share/icons/hicolor/48x48/apps/$id.png
@@ -45,7 +51,9 @@ expected=(
 for f in "${expected[@]}"; do
   [ -f "$usr/$f" ] || fail "missing /usr/$f"
 done
-[ -x "$usr/bin/velmo" ] && [ -x "$usr/bin/velmo-cli" ] || fail "the programs are not executable"
+for program in velmo velmo-cli velmo-demo velmo-demo-server; do
+  [ -x "$usr/bin/$program" ] || fail "$program is not executable"
+done
 actual=$(cd "$usr" && find . -type f | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [ "$actual" = "$wanted" ] || fail "the tree holds other files:
@@ -75,9 +83,10 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" || fa
 
 # The installed programs, run from inside their folder with a fresh home and
 # no XDG variables: the window starting and ending, the command-line tool
-# parsing site 5 (which downloads a file) against the demo server.
+# parsing site 5 (which downloads a file) against the installed demo server,
+# which serves the installed media.
 portfile=$work/port
-"$server" --quiet --port-file "$portfile" &
+"$usr/bin/velmo-demo-server" --quiet --port-file "$portfile" &
 server_pid=$!
 for _ in $(seq 100); do [ -s "$portfile" ] && break; sleep 0.1; done
 [ -s "$portfile" ] || fail "the demo server did not start"
@@ -97,4 +106,5 @@ before=$(ls -A "$usr/bin")
 found=$(find "$home" -name 144459.mp4)
 [ -n "$found" ] || fail "site 5's file is not in the home folder: $(find "$home")"
 echo "site 5 wrote ${found#"$home"/}"
+cmp -s "$found" "$usr/share/velmo/demo-media/sample.mp4" || fail "site 5's file is not the demo media"
 echo "install tree OK"

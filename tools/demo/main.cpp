@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -33,11 +34,23 @@ std::string Escaped(const std::string& s) {
     return out;
 }
 
+// The media folder: share/velmo/demo-media beside the bin folder of an
+// installed server, else the one this build made.
+std::string DefaultMediaDir() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = self.parent_path().parent_path() / "share" / "velmo" / "demo-media";
+        if (std::filesystem::is_directory(installed, ec)) return installed.string();
+    }
+    return VELMO_DEMO_MEDIA_DIR;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int port = 0;
-    std::string portFile, media = VELMO_DEMO_MEDIA_DIR, latest = "16", history = "15";
+    std::string portFile, media = DefaultMediaDir(), latest = "16", history = "15";
     bool quiet = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
