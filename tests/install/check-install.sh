@@ -93,12 +93,17 @@ for _ in $(seq 100); do [ -s "$portfile" ] && break; sleep 0.1; done
 home=$work/home
 mkdir -p "$home" "$work/run" && chmod 700 "$work/run"
 before=$(ls -A "$usr/bin")
+# The sanitizer settings pass through, for the sanitizer build's run of this test.
+keep=()
+for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+  [ -z "${!v:-}" ] || keep+=("$v=${!v}")
+done
 (
   cd "$usr/bin"
-  env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
+  env -i "${keep[@]}" PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
     VELMO_CONNECT_TO="::127.0.0.1:$(cat "$portfile")" \
     ./velmo-cli parse --site 5 --json 144459 >"$work/parse.json"
-  env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
+  env -i "${keep[@]}" PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
     VELMO_DISABLE_PROGIDS=MSXML2.XMLHTTP,Microsoft.XMLHTTP,MSXML2.ServerXMLHTTP.6.0,MSXML2.ServerXMLHTTP.5.0 \
     ./velmo
 ) || fail "the installed programs did not run"
