@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -144,6 +147,31 @@ TEST_F(MainWindowTest, FontsOfTheCaptionsAndTheAddressBox) {
         const QFont f = window.ControlWidget(name)->font();
         EXPECT_EQ(f.family(), standard.family()) << name;
         EXPECT_EQ(f.weight(), standard.weight()) << name;
+    }
+}
+
+TEST_F(MainWindowTest, ChineseTextsRenderWithAnInstalledCjkFace) {
+    if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+        GTEST_SKIP() << "no font with Chinese glyphs is installed (fonts-wqy-microhei has them)";
+    // Laid out in each control's own font, with the platform's fallback:
+    // no character may come out as the missing-glyph box (glyph 0).
+    for (const char* name : {"透明标签3", "透明标签5", "编辑框1", "按钮1", "按钮4", "透明标签4", "编辑框7", "组合框1"}) {
+        QWidget* w = window.ControlWidget(name);
+        QString text = QString::fromStdString(Utf8FromGbk(window.GetText(name).view()));
+        if (text.isEmpty()) text = U("点我开始解析，二次解析：复制视频地址");
+        QTextLayout layout(text, w->font());
+        layout.beginLayout();
+        while (layout.createLine().isValid()) {
+        }
+        layout.endLayout();
+        int glyphs = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            for (quint32 index : run.glyphIndexes()) {
+                EXPECT_NE(index, 0u) << name << " in " << run.rawFont().familyName().toStdString();
+                ++glyphs;
+            }
+        }
+        EXPECT_GT(glyphs, 0) << name;
     }
 }
 
