@@ -14,7 +14,7 @@ PACKAGES=(
   libcpp-httplib-dev
   xvfb xauth xdotool xclip imagemagick librsvg2-bin
   desktop-file-utils appstream dpkg-dev
-  ffmpeg
+  ffmpeg libmpv-dev
   fonts-wqy-microhei
 )
 

@@ -428,7 +428,7 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     Transfer t;
     t.response = &resp;
     t.easy = h;
-    t.maxBody = MaxBodyBytes();
+    t.maxBody = r.maxBodyBytes ? std::min(r.maxBodyBytes, MaxBodyBytes()) : MaxBodyBytes();
     t.stopAfterHead = isHead && sendBody;
     t.connectLimitMs = std::max(0L, r.timeouts.resolveMs) + std::max(0L, r.timeouts.connectMs);
     t.idleLimitMs = std::max(r.timeouts.sendMs, r.timeouts.receiveMs);

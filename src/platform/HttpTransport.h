@@ -78,6 +78,9 @@ struct HttpRequest {
     bool redirectToHttp = true;
     // Cookies kept and sent by the transport itself; null: no cookie handling.
     std::shared_ptr<CookieStore> cookies;
+    // A lower body limit for this request than MaxBodyBytes (0: none); a
+    // larger body fails the same way.
+    uint64_t maxBodyBytes = 0;
 };
 
 // The stage at which a request failed, in the order they are passed.

@@ -83,6 +83,30 @@ Reply Respond(int status, const std::vector<std::string>& headers, const std::st
     return Reply().Send(MakeResponse(status, reason, headers, body));
 }
 
+Reply ServeBytes(const RecordedRequest& request, const std::shared_ptr<const std::string>& body,
+                 const std::string& contentType) {
+    const std::string range = request.Header("Range");
+    const size_t size = body->size();
+    std::vector<std::string> headers = {"Content-Type: " + contentType, "Accept-Ranges: bytes"};
+    unsigned long long first = 0, last = 0;
+    if (range.rfind("bytes=", 0) == 0 && std::sscanf(range.c_str() + 6, "%llu", &first) == 1) {
+        if (first >= size)
+            return Reply().Send(MakeResponse(416, "Range Not Satisfiable",
+                                             {"Content-Range: bytes */" + std::to_string(size)}, ""));
+        last = size - 1;
+        size_t dash = range.find('-');
+        unsigned long long asked = 0;
+        if (dash != std::string::npos && std::sscanf(range.c_str() + dash + 1, "%llu", &asked) == 1 && asked < last)
+            last = asked;
+        headers.push_back("Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                          std::to_string(size));
+        return Reply().Send(MakeResponse(206, "Partial Content", headers,
+                                         body->substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1))));
+    }
+    headers.push_back("Content-Length: " + std::to_string(size));
+    return Reply().Send(MakeResponse(200, "OK", headers, "", false)).SendShared(body);
+}
+
 // ---- TLS ----
 
 TlsFiles TlsFiles::Make(const std::string& commonName) {

@@ -59,6 +59,12 @@ std::string MakeResponse(int status, const std::string& reason, const std::vecto
 // A reply that is that one response.
 Reply Respond(int status, const std::vector<std::string>& headers, const std::string& body);
 
+// A reply serving a whole file the way a media server does: 200 with the
+// whole body, or 206 with the asked part for "Range: bytes=A-" and
+// "bytes=A-B" (416 when A lies past the end); "Accept-Ranges: bytes" always.
+Reply ServeBytes(const RecordedRequest& request, const std::shared_ptr<const std::string>& body,
+                 const std::string& contentType);
+
 using Handler = std::function<Reply(const RecordedRequest&)>;
 
 // A self-signed certificate and key in PEM files under a fresh folder,

@@ -1,0 +1,347 @@
+// The libmpv media backend: options, the address checks, deferred loading
+// and the event drain on the GUI thread.
+#include "platform/media/MediaBackend.h"
+
+#include <mpv/client.h>
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/ConnectTo.h"
+#include "platform/media/MediaAddress.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr char kCaBundle[] = "/etc/ssl/certs/ca-certificates.crt";
+
+void SetOption(mpv_handle* mpv, const char* name, const char* value) {
+    mpv_set_option_string(mpv, name, value);
+}
+
+// FFmpeg options as a node map, so values with commas need no quoting.
+void SetLavfOptions(mpv_handle* mpv, const char* option) {
+    mpv_node value{};
+    value.format = MPV_FORMAT_STRING;
+    value.u.string = const_cast<char*>(kMediaProtocolWhitelist);
+    char key[] = "protocol_whitelist";
+    char* keys[] = {key};
+    mpv_node_list list{};
+    list.num = 1;
+    list.values = &value;
+    list.keys = keys;
+    mpv_node map{};
+    map.format = MPV_FORMAT_NODE_MAP;
+    map.u.list = &list;
+    mpv_set_option(mpv, option, MPV_FORMAT_NODE, &map);
+}
+
+}  // namespace
+
+MediaBackend::MediaBackend(int64_t windowId) : context_(std::make_unique<QObject>()) {
+    // mpv refuses to start unless numbers are read and written the C way.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_ = mpv_create();
+    if (!mpv_) return;
+    SetOption(mpv_, "config", "no");
+    SetOption(mpv_, "load-scripts", "no");
+    SetOption(mpv_, "ytdl", "no");
+    SetOption(mpv_, "osc", "no");
+    SetOption(mpv_, "input-default-bindings", "no");
+    SetOption(mpv_, "input-vo-keyboard", "no");
+    SetOption(mpv_, "input-cursor", "no");
+    SetOption(mpv_, "input-media-keys", "no");
+    SetOption(mpv_, "terminal", "no");
+    SetOption(mpv_, "osd-level", "0");
+    SetOption(mpv_, "idle", "yes");
+    SetOption(mpv_, "keep-open", "no");
+    SetOption(mpv_, "resume-playback", "no");
+    SetOption(mpv_, "save-position-on-quit", "no");
+    SetOption(mpv_, "load-unsafe-playlists", "no");
+    SetOption(mpv_, "sub-auto", "no");
+    SetOption(mpv_, "audio-file-auto", "no");
+    SetOption(mpv_, "cover-art-auto", "no");
+    SetOption(mpv_, "tls-verify", "yes");
+    if (std::filesystem::exists(kCaBundle)) SetOption(mpv_, "tls-ca-file", kCaBundle);
+    SetOption(mpv_, "cache", "yes");
+    SetOption(mpv_, "demuxer-max-bytes", "64MiB");
+    SetOption(mpv_, "demuxer-max-back-bytes", "16MiB");
+    SetOption(mpv_, "network-timeout", "20");
+    SetLavfOptions(mpv_, "demuxer-lavf-o");
+    SetLavfOptions(mpv_, "stream-lavf-o");
+    if (windowId != 0) {
+        SetOption(mpv_, "wid", std::to_string(windowId).c_str());
+        SetOption(mpv_, "vo", "gpu,x11");
+    } else {
+        SetOption(mpv_, "vo", "null");
+        SetOption(mpv_, "ao", "null");
+    }
+    if (mpv_initialize(mpv_) < 0) {
+        mpv_terminate_destroy(mpv_);
+        mpv_ = nullptr;
+        return;
+    }
+    mpv_observe_property(mpv_, 1, "paused-for-cache", MPV_FORMAT_FLAG);
+    // Every open, playlist entries included, passes our allow-list.
+    mpv_hook_add(mpv_, 0, "on_load", 0);
+    mpv_set_wakeup_callback(mpv_, &MediaBackend::Wakeup, this);
+}
+
+MediaBackend::~MediaBackend() {
+    if (mpv_) {
+        // Once this returns no callback runs any more (mpv holds a lock
+        // around it), so no call can be queued to a dying object.
+        mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+        mpv_terminate_destroy(mpv_);
+    }
+    context_.reset();  // drops queued calls
+}
+
+void MediaBackend::Wakeup(void* self) {
+    // On an mpv thread: only post a call to the GUI thread.
+    auto* b = static_cast<MediaBackend*>(self);
+    if (b->drainQueued_.exchange(true)) return;
+    QMetaObject::invokeMethod(b->context_.get(), [b] { b->Drain(); }, Qt::QueuedConnection);
+}
+
+void MediaBackend::Emit(MediaEvent e) {
+    if (onEvent) onEvent(e);
+}
+
+void MediaBackend::Load(const std::string& address) {
+    address_ = address;
+    phase_ = MediaPhase::Pending;
+    buffering_ = seeking_ = false;
+    if (loadQueued_) return;
+    loadQueued_ = true;
+    QTimer::singleShot(0, context_.get(), [this] { OpenPending(); });
+}
+
+void MediaBackend::OpenPending() {
+    if (!loadQueued_) return;
+    loadQueued_ = false;
+    if (!mpv_ || !MediaAddressAllowed(address_)) {
+        if (mpv_) {
+            const char* stop[] = {"stop", nullptr};
+            mpv_command(mpv_, stop);
+        }
+        currentEntry_ = 0;
+        phase_ = MediaPhase::Failed;
+        Emit(MediaEvent::Failed);
+        return;
+    }
+    // The end of the file this load replaces must not count for the new one.
+    currentEntry_ = 0;
+    MediaTarget target = RewriteForConnectTo(address_, ConnectToEntries());
+    mpv_set_property_string(mpv_, "http-header-fields", target.hostHeader.c_str());
+    opened_ = target.url;
+    ++opens_;
+    phase_ = MediaPhase::Opening;
+    mpv_set_property_string(mpv_, "pause", "no");
+    const char* cmd[] = {"loadfile", opened_.c_str(), "replace", nullptr};
+    if (mpv_command(mpv_, cmd) < 0) {
+        phase_ = MediaPhase::Failed;
+        Emit(MediaEvent::Failed);
+    }
+}
+
+void MediaBackend::Stop() {
+    loadQueued_ = false;
+    buffering_ = seeking_ = false;
+    if (mpv_) {
+        const char* cmd[] = {"stop", nullptr};
+        mpv_command(mpv_, cmd);
+    }
+    currentEntry_ = 0;
+    phase_ = MediaPhase::Idle;
+}
+
+void MediaBackend::Drain() {
+    drainQueued_.store(false);
+    while (mpv_) {
+        mpv_event* ev = mpv_wait_event(mpv_, 0);
+        if (!ev || ev->event_id == MPV_EVENT_NONE) break;
+        switch (ev->event_id) {
+        case MPV_EVENT_START_FILE: {
+            auto* d = static_cast<mpv_event_start_file*>(ev->data);
+            currentEntry_ = static_cast<uint64_t>(d->playlist_entry_id);
+            phase_ = MediaPhase::Opening;
+            Emit(MediaEvent::Loading);
+            break;
+        }
+        case MPV_EVENT_FILE_LOADED:
+            if (phase_ != MediaPhase::Opening) break;
+            phase_ = MediaPhase::Playing;
+            Emit(MediaEvent::Loaded);
+            break;
+        case MPV_EVENT_SEEK:
+            if (phase_ != MediaPhase::Playing) break;
+            seeking_ = true;
+            Emit(MediaEvent::Seeking);
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            if (phase_ != MediaPhase::Playing) break;
+            seeking_ = false;
+            Emit(MediaEvent::Restarted);
+            break;
+        case MPV_EVENT_END_FILE: {
+            auto* d = static_cast<mpv_event_end_file*>(ev->data);
+            // The end of a file we already replaced or stopped says nothing
+            // about the current one.
+            if (currentEntry_ == 0 || static_cast<uint64_t>(d->playlist_entry_id) != currentEntry_) break;
+            if (phase_ == MediaPhase::Pending) break;
+            buffering_ = seeking_ = false;
+            if (d->reason == MPV_END_FILE_REASON_EOF) {
+                phase_ = MediaPhase::Ended;
+                Emit(MediaEvent::Ended);
+            } else if (d->reason == MPV_END_FILE_REASON_ERROR) {
+                phase_ = MediaPhase::Failed;
+                Emit(MediaEvent::Failed);
+            } else if (d->reason == MPV_END_FILE_REASON_STOP) {
+                phase_ = MediaPhase::Idle;
+                Emit(MediaEvent::Stopped);
+            }
+            break;
+        }
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            auto* p = static_cast<mpv_event_property*>(ev->data);
+            if (p->format != MPV_FORMAT_FLAG || phase_ != MediaPhase::Playing) break;
+            bool now = *static_cast<int*>(p->data) != 0;
+            if (now == buffering_) break;
+            buffering_ = now;
+            Emit(now ? MediaEvent::BufferEmpty : MediaEvent::BufferFull);
+            break;
+        }
+        case MPV_EVENT_HOOK: {
+            auto* h = static_cast<mpv_event_hook*>(ev->data);
+            char* name = mpv_get_property_string(mpv_, "stream-open-filename");
+            // A playlist entry that leads off the network is made to fail.
+            if (!name || !MediaAddressAllowed(name))
+                mpv_set_property_string(mpv_, "stream-open-filename", "");
+            mpv_free(name);
+            mpv_hook_continue(mpv_, h->id);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void MediaBackend::SetPause(bool pause) {
+    if (mpv_) mpv_set_property_string(mpv_, "pause", pause ? "yes" : "no");
+}
+
+bool MediaBackend::Paused() {
+    int flag = 0;
+    if (mpv_ && mpv_get_property(mpv_, "pause", MPV_FORMAT_FLAG, &flag) >= 0) return flag != 0;
+    return false;
+}
+
+void MediaBackend::Seek(double seconds) {
+    if (!mpv_ || phase_ != MediaPhase::Playing) return;
+    std::string s = std::to_string(seconds);
+    const char* cmd[] = {"seek", s.c_str(), "absolute", nullptr};
+    mpv_command(mpv_, cmd);
+}
+
+void MediaBackend::SetVolume(int volume) {
+    if (!mpv_) return;
+    double v = std::clamp(volume, 0, 100);
+    mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &v);
+}
+
+void MediaBackend::SetMute(bool mute) {
+    if (mpv_) mpv_set_property_string(mpv_, "mute", mute ? "yes" : "no");
+}
+
+bool MediaBackend::Mute() {
+    int flag = 0;
+    if (mpv_ && mpv_get_property(mpv_, "mute", MPV_FORMAT_FLAG, &flag) >= 0) return flag != 0;
+    return false;
+}
+
+void MediaBackend::SetAudioFilter(const std::string& chain) {
+    if (mpv_) mpv_set_property_string(mpv_, "af", chain.c_str());
+}
+
+std::string MediaBackend::AudioFilter() { return StringProperty("af"); }
+
+void MediaBackend::SetPlayCount(int count) {
+    if (!mpv_) return;
+    std::string loops = count > 1 ? std::to_string(count - 1) : "no";
+    mpv_set_property_string(mpv_, "loop-file", loops.c_str());
+}
+
+void MediaBackend::PlaylistNext() {
+    if (!mpv_) return;
+    const char* cmd[] = {"playlist-next", nullptr};
+    mpv_command(mpv_, cmd);
+}
+
+void MediaBackend::PlaylistPrevious() {
+    if (!mpv_) return;
+    const char* cmd[] = {"playlist-prev", nullptr};
+    mpv_command(mpv_, cmd);
+}
+
+void MediaBackend::SetStretch(bool stretch) {
+    if (mpv_) mpv_set_property_string(mpv_, "video-unscaled", stretch ? "no" : "yes");
+}
+
+std::optional<double> MediaBackend::DoubleProperty(const char* name) {
+    double v = 0;
+    if (mpv_ && mpv_get_property(mpv_, name, MPV_FORMAT_DOUBLE, &v) >= 0 && std::isfinite(v)) return v;
+    return std::nullopt;
+}
+
+std::optional<int64_t> MediaBackend::IntProperty(const char* name) {
+    int64_t v = 0;
+    if (mpv_ && mpv_get_property(mpv_, name, MPV_FORMAT_INT64, &v) >= 0) return v;
+    return std::nullopt;
+}
+
+std::string MediaBackend::StringProperty(const char* name) {
+    if (!mpv_) return {};
+    char* s = mpv_get_property_string(mpv_, name);
+    std::string out = s ? s : "";
+    mpv_free(s);
+    return out;
+}
+
+std::optional<double> MediaBackend::TimePos() {
+    if (phase_ != MediaPhase::Playing) return std::nullopt;
+    return DoubleProperty("time-pos");
+}
+
+std::optional<double> MediaBackend::Duration() {
+    if (phase_ != MediaPhase::Playing && phase_ != MediaPhase::Ended) return std::nullopt;
+    return DoubleProperty("duration");
+}
+
+int MediaBackend::LoadedPercent() {
+    if (!mpv_ || phase_ != MediaPhase::Playing) return phase_ == MediaPhase::Ended ? 100 : 0;
+    int eof = 0;
+    if (mpv_get_property(mpv_, "demuxer-cache-state/eof", MPV_FORMAT_FLAG, &eof) >= 0 && eof) return 100;
+    auto size = IntProperty("file-size");
+    if (!size || *size <= 0) return 0;
+    int64_t read = IntProperty("stream-pos").value_or(0) +
+                   IntProperty("demuxer-cache-state/fw-bytes").value_or(0);
+    return static_cast<int>(std::clamp<int64_t>(read * 100 / *size, 0, 100));
+}
+
+int MediaBackend::BufferingPercent() {
+    if (phase_ == MediaPhase::Ended) return 100;
+    if (phase_ != MediaPhase::Playing) return 0;
+    if (!buffering_) return 100;
+    return static_cast<int>(std::clamp<int64_t>(IntProperty("cache-buffering-state").value_or(0), 0, 100));
+}
+
+}  // namespace velmo

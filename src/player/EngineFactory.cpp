@@ -1,0 +1,12 @@
+// The engine factory.
+#include "player/EngineFactory.h"
+
+#include "player/FlvPlayer.h"
+#include "player/MediaPlayerControl.h"
+
+namespace velmo::player {
+
+std::unique_ptr<FlashEngine> MakeFlashEngine() { return std::make_unique<FlvPlayer>(); }
+std::unique_ptr<MediaEngine> MakeMediaEngine() { return std::make_unique<MediaPlayerControl>(); }
+
+}  // namespace velmo::player

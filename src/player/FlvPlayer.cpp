@@ -1,0 +1,61 @@
+// The movie engine's operations.
+#include "player/FlvPlayer.h"
+
+#include "player/CachedFile.h"
+#include "text/TextOps.h"
+
+namespace velmo::player {
+
+void FlvPlayer::Create(WindowHandle parent, int left, int top, int width, int height,
+                       RightClickCallback callback) {
+    // The movie is part of the program: nothing is written to disk or loaded
+    // from it, so only the control's own steps remain.
+    control_.Create(parent, left, top, width, height, callback);
+    control_.SetAllowFullScreen("true");
+    SetVolume(100);
+}
+
+void FlvPlayer::SetVolume(int volume) { control_.SetVariable("playvolume", ToText(volume)); }
+
+Text FlvPlayer::ExtractBetween(const Text& text, const Text& left, const Text& right) {
+    return TextBetween(text, left, right, 0, true);
+}
+
+Text FlvPlayer::Between(const char* function) {
+    Text request = Text("<invoke name='") + Text(function) + Text("' returntype='xml'></invoke>");
+    return ExtractBetween(control_.CallFunction(request), "<string>", "</string>");
+}
+
+int FlvPlayer::ControlState() { return ToInt(Between("qbfzt")); }
+void FlvPlayer::Seek(int seconds) { control_.SetVariable("playkj", ToText(seconds)); }
+int FlvPlayer::TotalSeconds() { return ToInt(Between("zsj")); }
+int FlvPlayer::PlayedSeconds() { return ToInt(Between("bfsj")); }
+int FlvPlayer::LoadedPercent() { return ToInt(Between("bfhc")); }
+
+int FlvPlayer::PositionSeconds() {
+    ValueList<Text> parts = SplitText(PositionTimeText(), ":");
+    if (parts.size() != 2) return 0;
+    return ToInt(parts[0]) * 60 + ToInt(parts[1]);
+}
+
+int FlvPlayer::State() {
+    const Text status = StreamStatus();
+    const int c = ControlState();
+    const Text position = PositionTimeText();
+    const Text total = TotalTimeText();
+    switch (c) {
+    case 0: return 0;
+    case 1:
+        if (status == Text("NetStream.Buffer.Full") || status == Text("NetStream.Play.Start")) return 1;
+        if (status == Text("NetStream.Buffer.Empty")) return 5;
+        return position == total ? 0 : 3;
+    case 2: return 2;
+    case 3: return position == total ? 0 : 3;
+    case 4: return 4;
+    default: return 0;
+    }
+}
+
+Bytes FlvPlayer::CachedMedia() { return FindCachedFile(MovieUrl()); }
+
+}  // namespace velmo::player

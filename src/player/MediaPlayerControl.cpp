@@ -1,0 +1,272 @@
+// The Media Player engine over the media backend.
+#include "player/MediaPlayerControl.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "player/CachedFile.h"
+#include "player/RightClickFilter.h"
+#include "player/VideoWindow.h"
+#include "text/TextOps.h"
+
+namespace velmo::player {
+
+Text MediaTimeString(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+    long long t = static_cast<long long>(std::floor(seconds));
+    char buf[48];
+    if (t >= 3600)
+        std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", t / 3600, t / 60 % 60, t % 60);
+    else
+        std::snprintf(buf, sizeof buf, "%02lld:%02lld", t / 60, t % 60);
+    return Text(buf);
+}
+
+MediaPlayerControl::~MediaPlayerControl() {
+    // The backend draws into the window, so it goes first.
+    backend_.reset();
+    delete window_.data();
+}
+
+int MediaPlayerControl::Create(WindowHandle parent, int left, int top, int width, int height,
+                               RightClickCallback callback) {
+    parent_ = parent;
+    if (backend_) return parent ? 1 : 0;  // created once
+    left_ = left, top_ = top, width_ = width, height_ = height;
+    auto* p = static_cast<QWidget*>(parent);
+    if (p) window_ = MakeVideoWindow(p, left, top, width, height);
+    backend_ = std::make_unique<MediaBackend>(VideoWindowId(window_));
+    SetUiMode(0);
+    SetContextMenu(0);
+    SetStretchToFit(1);
+    SetVolume(100);
+    if (!p) return 0;
+    SubclassTree(window_, callback);
+    return 1;
+}
+
+int MediaPlayerControl::Show(int show) {
+    if (window_) window_->setVisible(show == 1);
+    return show == 1 ? 1 : 0;
+}
+
+void MediaPlayerControl::Move(int left, int top, int width, int height) {
+    left_ = left, top_ = top, width_ = width, height_ = height;
+    if (window_) window_->setGeometry(left, top, width, height);
+}
+
+void MediaPlayerControl::SetUrl(const Text& address) {
+    url_ = address;
+    if (!backend_) return;
+    if (address.empty()) backend_->Stop();
+    else backend_->Load(address.str());
+}
+
+// The Media Player's playState from where the backend stands: 0 nothing
+// loaded, 1 stopped, 2 paused, 3 playing, 6 buffering, 8 media ended,
+// 9 transitioning (opening or seeking), 10 ready (the address failed).
+int MediaPlayerControl::PlayState() {
+    if (!backend_ || url_.empty()) return 0;
+    switch (backend_->Phase()) {
+    case MediaPhase::Idle: return 1;
+    case MediaPhase::Pending:
+    case MediaPhase::Opening: return 9;
+    case MediaPhase::Ended: return 8;
+    case MediaPhase::Failed: return 10;
+    case MediaPhase::Playing:
+        if (backend_->Seeking()) return 9;
+        if (backend_->Buffering()) return 6;
+        return backend_->Paused() ? 2 : 3;
+    }
+    return 0;
+}
+
+void MediaPlayerControl::play() {
+    if (!backend_ || url_.empty()) return;
+    MediaPhase ph = backend_->Phase();
+    if (ph == MediaPhase::Idle || ph == MediaPhase::Ended || ph == MediaPhase::Failed)
+        backend_->Load(url_.str());
+    else
+        backend_->SetPause(false);
+}
+
+void MediaPlayerControl::pause() {
+    if (backend_) backend_->SetPause(true);
+}
+
+void MediaPlayerControl::stop() {
+    if (backend_) backend_->Stop();
+}
+
+int MediaPlayerControl::PlayPause() {
+    if (CurrentUrl().empty()) {
+        SetUrl(savedAddress_);
+        return 1;
+    }
+    if (PlayState() == 3) {
+        pause();
+        return 1;
+    }
+    play();
+    return 0;
+}
+
+void MediaPlayerControl::Stop() {
+    stop();
+    if (FileType() == Text("swf")) {
+        savedAddress_ = CurrentUrl();
+        SetUrl(Text());
+    }
+}
+
+void MediaPlayerControl::SetVolume(int volume) {
+    volume_ = volume;
+    if (backend_) backend_->SetVolume(volume);
+}
+
+bool MediaPlayerControl::mute() { return backend_ && backend_->Mute(); }
+
+int MediaPlayerControl::ToggleMute() {
+    double m = mute() ? 1 : 0;
+    int now = std::fabs(m) <= 0.0000001 ? 1 : 0;
+    if (backend_) backend_->SetMute(now != 0);
+    return now;
+}
+
+Text MediaPlayerControl::currentPositionString() {
+    if (!backend_) return Text();
+    auto t = backend_->TimePos();
+    return t ? MediaTimeString(*t) : Text();
+}
+
+Text MediaPlayerControl::durationString() {
+    if (!backend_) return Text();
+    auto d = backend_->Duration();
+    return d ? MediaTimeString(*d) : Text();
+}
+
+Text MediaPlayerControl::PositionText() {
+    Text p = currentPositionString();
+    return p.empty() ? Text("00:00") : p;
+}
+
+Text MediaPlayerControl::DurationText() {
+    Text d = durationString();
+    return d.empty() ? Text("00:00") : d;
+}
+
+void MediaPlayerControl::SetContextMenu(int enabled) { contextMenu_ = enabled == 1 ? "true" : "false"; }
+
+void MediaPlayerControl::SetStretchToFit(int enabled) {
+    stretchToFit_ = enabled == 1 ? "true" : "false";
+    if (backend_) backend_->SetStretch(enabled == 1);
+}
+
+void MediaPlayerControl::SetUiMode(int mode) {
+    static const char* const modes[] = {"none", "invisible", "mini", "full"};
+    if (mode < 0 || mode > 3) return;
+    uiMode_ = modes[mode];
+}
+
+double MediaPlayerControl::Duration() {
+    if (!backend_) return 0;
+    return backend_->Duration().value_or(0);
+}
+
+double MediaPlayerControl::Position() {
+    if (!backend_) return 0;
+    auto t = backend_->TimePos();
+    return t ? ToNumber(Text(std::to_string(*t))) : 0;
+}
+
+void MediaPlayerControl::SetPosition(int seconds) {
+    if (backend_) backend_->Seek(seconds);
+}
+
+Text MediaPlayerControl::TimeText() {
+    Text d = DurationText();
+    Text p = PositionText();
+    if (SplitText(d, ":").size() == 2) return p + "/" + d;
+    if (SplitText(p, ":").size() == 2) return Text("00:") + p + "/" + d;
+    return p + "/" + d;
+}
+
+int MediaPlayerControl::BufferingProgress() { return backend_ ? backend_->BufferingPercent() : 0; }
+int MediaPlayerControl::DownloadProgress() { return backend_ ? backend_->LoadedPercent() : 0; }
+
+Text MediaPlayerControl::Title() {
+    return backend_ ? Text(backend_->StringProperty("metadata/by-key/title")) : Text();
+}
+
+Text MediaPlayerControl::Author() {
+    if (!backend_) return Text();
+    std::string a = backend_->StringProperty("metadata/by-key/artist");
+    if (a.empty()) a = backend_->StringProperty("metadata/by-key/author");
+    return Text(a);
+}
+
+int MediaPlayerControl::SetChannel(int channel) {
+    static const int balances[] = {0, -100, 100};
+    if (channel < 0 || channel > 2) return 0;
+    balance_ = balances[channel];
+    if (backend_) {
+        // The balance through a pan filter: the far side silent, the near
+        // side whole; centred, no filter at all.
+        if (balance_ == 0) {
+            backend_->SetAudioFilter("");
+        } else {
+            const char* gains = balance_ < 0 ? "FL=FL|FR=0*FR" : "FL=0*FL|FR=FR";
+            backend_->SetAudioFilter(std::string("@balance:lavfi=[aformat=channel_layouts=stereo,pan=stereo|") +
+                                     gains + "]");
+        }
+    }
+    return channel;
+}
+
+void MediaPlayerControl::Next() {
+    if (backend_) backend_->PlaylistNext();
+}
+
+void MediaPlayerControl::Previous() {
+    if (backend_) backend_->PlaylistPrevious();
+}
+
+Bytes MediaPlayerControl::CachedMedia() {
+    if (DownloadProgress() > 99) return FindCachedFile(SourceUrl());
+    return Bytes();
+}
+
+// The file type the Media Player gives an item: the extension of its
+// address (query and fragment left out), else the container's name.
+Text MediaPlayerControl::FileType() {
+    if (url_.empty()) return Text();
+    const std::string a = url_.str().substr(0, url_.str().find_first_of("?#"));
+    size_t host = a.find("://");
+    host = host == std::string::npos ? 0 : host + 3;
+    // The file name is the last part of the path; a bare host has none.
+    std::string name = a.find('/', host) == std::string::npos ? std::string() : a.substr(a.rfind('/') + 1);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos) return ToLower(Text(name.substr(dot + 1)));
+    if (!backend_) return Text();
+    std::string format = backend_->StringProperty("file-format");
+    return ToLower(Text(format.substr(0, format.find(','))));
+}
+
+Text MediaPlayerControl::SourceUrl() { return ToLower(url_); }
+
+void MediaPlayerControl::SetPlayCount(int count) {
+    playCount_ = count;
+    if (backend_) backend_->SetPlayCount(count);
+}
+
+int MediaPlayerControl::ImageWidth() {
+    if (!backend_) return 0;
+    return static_cast<int>(backend_->IntProperty("width").value_or(0));
+}
+
+int MediaPlayerControl::ImageHeight() {
+    if (!backend_) return 0;
+    return ToInt(static_cast<int64_t>(backend_->IntProperty("height").value_or(0)));
+}
+
+}  // namespace velmo::player
