@@ -32,17 +32,15 @@ int FlvPlayer::TotalSeconds() { return ToInt(Between("zsj")); }
 int FlvPlayer::PlayedSeconds() { return ToInt(Between("bfsj")); }
 int FlvPlayer::LoadedPercent() { return ToInt(Between("bfhc")); }
 
-int FlvPlayer::PositionSeconds() {
-    ValueList<Text> parts = SplitText(PositionTimeText(), ":");
+int MinutesSecondsOf(const Text& time) {
+    ValueList<Text> parts = SplitText(time, ":");
     if (parts.size() != 2) return 0;
     return ToInt(parts[0]) * 60 + ToInt(parts[1]);
 }
 
-int FlvPlayer::State() {
-    const Text status = StreamStatus();
-    const int c = ControlState();
-    const Text position = PositionTimeText();
-    const Text total = TotalTimeText();
+int FlvPlayer::PositionSeconds() { return MinutesSecondsOf(PositionTimeText()); }
+
+int FlvStateOf(const Text& status, int c, const Text& position, const Text& total) {
     switch (c) {
     case 0: return 0;
     case 1:
@@ -54,6 +52,15 @@ int FlvPlayer::State() {
     case 4: return 4;
     default: return 0;
     }
+}
+
+int FlvPlayer::State() {
+    // Four calls, in this order.
+    const Text status = StreamStatus();
+    const int c = ControlState();
+    const Text position = PositionTimeText();
+    const Text total = TotalTimeText();
+    return FlvStateOf(status, c, position, total);
 }
 
 Bytes FlvPlayer::CachedMedia() { return FindCachedFile(MovieUrl()); }

@@ -183,9 +183,9 @@ void MediaPlayerControl::SetPosition(int seconds) {
     if (backend_) backend_->Seek(seconds);
 }
 
-Text MediaPlayerControl::TimeText() {
-    Text d = DurationText();
-    Text p = PositionText();
+Text MediaPlayerControl::TimeText() { return JoinTimeText(PositionText(), DurationText()); }
+
+Text JoinTimeText(const Text& p, const Text& d) {
     if (SplitText(d, ":").size() == 2) return p + "/" + d;
     if (SplitText(p, ":").size() == 2) return Text("00:") + p + "/" + d;
     return p + "/" + d;

@@ -19,6 +19,9 @@ namespace velmo::player {
 
 // A time as the Media Player writes it: "mm:ss", or "h:mm:ss" from an hour on.
 Text MediaTimeString(double seconds);
+// Position and total as one text: "p/d", with the position padded to hours
+// ("00:" + p) when only the total has them.
+Text JoinTimeText(const Text& position, const Text& duration);
 
 class MediaPlayerControl : public MediaEngine {
 public:
