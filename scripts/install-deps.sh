@@ -12,7 +12,7 @@ PACKAGES=(
   libpcre2-dev
   duktape-dev
   libcpp-httplib-dev
-  xvfb xauth xdotool xclip imagemagick librsvg2-bin
+  xvfb xauth xdotool xclip x11-utils imagemagick librsvg2-bin
   desktop-file-utils appstream dpkg-dev
   ffmpeg libmpv-dev
   fonts-wqy-microhei

@@ -109,6 +109,9 @@ int RunApplication(int& argc, char** argv, StartupOptions options) {
     QApplication app(argc, argv);
     // The menu entry the desktop matches the window to, for its icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velmo.Velmo"));
+    // The player's video area is a native window; its sibling controls stay
+    // drawn by Qt, so the transparent labels keep their see-through look.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     CoInitialize();
     LogLifecycle("com initialise");
 

@@ -2,8 +2,8 @@
 # X server (Xvfb), velmo-demo-server and the real velmo on the xcb platform,
 # and drives the window with the mouse and keyboard through xdotool, as a user
 # would. The desktop's open action is a recording xdg-open first on PATH (one
-# line per call in $opened); message boxes and the end of each parse are read
-# from VELMO_STARTUP_LOG ($log).
+# line per call in $opened); message boxes, the end of each parse and the
+# player's state are read from VELMO_STARTUP_LOG ($log).
 #
 # Before sourcing: build (the build folder) and label (for messages).
 # After start_window: DISPLAY, W (the main window), the helpers below.
@@ -14,7 +14,7 @@ cli=$build/src/cli/velmo-cli
 # missing_tool: names the first tool the driver needs that is not installed.
 missing_tool() {
   local tool
-  for tool in Xvfb xdotool xclip; do
+  for tool in Xvfb xdotool xclip xwininfo; do
     command -v "$tool" >/dev/null || { echo "$tool"; return; }
   done
 }
@@ -39,8 +39,14 @@ fail() {
       echo "screen at the failure: $build/$label-failure.png" >&2
   fi
   [ -f "$log" ] && { echo "window log:" >&2; tail -n 20 "$log" >&2; }
+  [ -s "$work/xvfb.log" ] && { echo "Xvfb:" >&2; tail -n 20 "$work/xvfb.log" >&2; }
+  [ -s "$work/velmo.err" ] && { echo "window stderr:" >&2; grep -v '^ALSA lib' "$work/velmo.err" | tail -n 20 >&2; }
   exit 1
 }
+# Any failing command (a click on a window that is gone when the program has
+# died, say) is reported with the screen and the logs.
+set -E
+trap 'fail "this failed: $BASH_COMMAND"' ERR
 # wait_for SECONDS DESCRIPTION COMMAND...: runs COMMAND every 50 ms until it
 # succeeds (COMMAND is run afresh each time: pass a function, not "$(...)").
 wait_for() {
@@ -93,7 +99,9 @@ start_window() {
   wait_for 10 "the window to be mapped" shown find_window
   W=$(find_window)
 }
-find_window() { xdotool search --onlyvisible --name '^Velmo视频音乐解析下载' 2>/dev/null | head -n1; }
+# Window lookups never fail: a window that goes away while xdotool looks at
+# it makes xdotool end with an X error, which here means "not found".
+find_window() { xdotool search --onlyvisible --name '^Velmo视频音乐解析下载' 2>/dev/null | head -n1 || true; }
 
 # Control centres in window coordinates, from the window's fixed layout.
 click() { xdotool mousemove --window "$W" "$1" "$2" click 1; }
@@ -101,9 +109,14 @@ double_click() { xdotool mousemove --window "$W" "$1" "$2" click --repeat 2 --de
 PARSE=(455 12) SECOND=(453 64) PLAY=(453 98) COPY=(100 484) OPEN=(417 484)
 ADDRESS_BOX=(218 21) RESULT_BOX=(194 98) SITE_LIST=(456 35) VIDEO_LIST_ROW=(600 58)
 
-# The drop-down list of 组合框1 is a window of its own, untitled, of the
-# program's class.
-popup_window() { xdotool search --onlyvisible --class '^velmo$' 2>/dev/null | grep -vx "$W" | head -n1 || true; }
+# The drop-down list of 组合框1 is a top-level window of its own, untitled, of
+# the program's class. (Once the player's native window is embedded, every
+# control is an X window of that class too, but not a top-level one.)
+top_level_windows() { xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}' | xargs -r printf '%d\n' || true; }
+popup_window() {
+  comm -12 <(top_level_windows | sort) <(xdotool search --onlyvisible --class '^velmo$' 2>/dev/null | sort) |
+    grep -vx "$W" | head -n1 || true
+}
 pick_site() {  # opens the site list, walks to item N with the keyboard, takes it
   click "${SITE_LIST[@]}"
   wait_for 10 "the site list to open" shown popup_window
@@ -128,7 +141,7 @@ parse() {  # parse SITE INPUT: pick the site, type the input, press 点我开始
 }
 # click_for_message X Y CAPTION TEXT: clicks there, waits for the message box
 # with that caption and text, and presses OK on it.
-box_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+box_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true; }
 click_for_message() {
   local line="message: $3 $4" before box
   before=$(count_lines "$log" "$line")
@@ -138,6 +151,14 @@ click_for_message() {
   box=$(box_window "$3")
   xdotool windowfocus --sync "$box" key Return
   wait_for 10 "the message box to close" hidden box_window "$3"
+}
+# play_and_check X Y ADDRESS: clicks there, then the player reaches the
+# playing state on ADDRESS (the window logs "player: STATE ADDRESS").
+play_and_check() {
+  local line="player: playing $3" before
+  before=$(count_lines "$log" "$line")
+  click "$1" "$2"
+  wait_for 30 "the player to play $3" more_lines_than "$before" "$line"
 }
 clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
 copy_and_check() {  # 复制视频地址: the message, then the clipboard holds $1
