@@ -6,12 +6,30 @@
 
 #include "cli/CliSupport.h"
 #include "net/Clients.h"
-#include "text/TextOps.h"
 
 namespace velmo::cli {
 namespace {
 
 std::string Field(const char* name, const std::string& json) { return std::string(",\"") + name + "\":" + json; }
+
+// The value as JsonValue gives it, written out a piece at a time so a body
+// of any size is never copied whole. Pieces end between characters (a GBK
+// lead byte keeps its second byte), so each converts as it would in the whole.
+void WriteJsonValue(std::string_view gbk, const CommonOptions& o) {
+    constexpr size_t kPiece = 64 * 1024;
+    std::fputc('"', stdout);
+    for (size_t at = 0; at < gbk.size();) {
+        size_t end = at;
+        while (end < gbk.size() && end - at < kPiece) {
+            unsigned char c = static_cast<unsigned char>(gbk[end]);
+            end += (c >= 0x81 && c <= 0xFE && end + 1 < gbk.size()) ? 2 : 1;
+        }
+        std::string json = JsonValue(gbk.substr(at, end - at), o);
+        std::fwrite(json.data() + 1, 1, json.size() - 2, stdout);  // without its quotes
+        at = end;
+    }
+    std::fputc('"', stdout);
+}
 
 int Fetch(Args& args) {
     CommonOptions common = args.Common();
@@ -40,19 +58,22 @@ int Fetch(Args& args) {
     o.ResponseCookies = Text();
     const Text url = ArgText(pos[0], common);
 
-    std::string bodyBytes, bodyText, fields;
+    // Views into the client's own buffers: the body is never copied here.
+    std::string_view bodyBytes, bodyText;
+    Text page;
+    Bytes body;
+    std::string fields;
     auto text = [&](const std::optional<Text>& t) { return JsonValue(t ? t->view() : std::string_view(), common); };
     if (*client == "session") {
         o.StatusText = Text();
         o.RedirectLocation = Text();
         o.BodyBytes = Bytes();
-        Text page = HttpSessionFetch(url, o);
-        bodyText = page.str();
-        bodyBytes = o.BodyBytes->str();
+        page = HttpSessionFetch(url, o);
+        bodyText = page.view();
+        bodyBytes = o.BodyBytes->view();
         fields += Field("StatusText", text(o.StatusText)) + Field("RedirectLocation", text(o.RedirectLocation));
     } else {
         if (!o.Headers) o.Headers = Text();
-        Bytes body;
         if (*client == "inet") {
             o.PostBytes = Bytes();
             body = HttpInetFetch(url, o);
@@ -62,8 +83,8 @@ int Fetch(Args& args) {
             body = HttpObjectFetch(url, o);
             fields += Field("Headers", text(o.Headers)) + Field("Status", std::to_string(*o.Status));
         }
-        bodyBytes = body.str();
-        bodyText = ToText(body).str();
+        bodyBytes = body.view();
+        bodyText = bodyBytes.substr(0, bodyBytes.find('\0'));  // ToText: up to the first zero byte
     }
     fields += Field("ResponseHeaders", text(o.ResponseHeaders)) + Field("ResponseCookies", text(o.ResponseCookies));
     if (o.Cookies) fields += Field("Cookies", text(o.Cookies));
@@ -73,8 +94,10 @@ int Fetch(Args& args) {
         out.write(bodyBytes.data(), static_cast<std::streamsize>(bodyBytes.size()));
         if (!out) throw UsageError("cannot write '" + *bodyOut + "'");
     }
-    std::string json = "{\"body\":" + JsonValue(bodyText, common) + fields + "}\n";
-    std::fwrite(json.data(), 1, json.size(), stdout);
+    std::fputs("{\"body\":", stdout);
+    WriteJsonValue(bodyText, common);
+    fields += "}\n";
+    std::fwrite(fields.data(), 1, fields.size(), stdout);
     return 0;
 }
 

@@ -5,23 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "cli/Batch.h"
 #include "cli/CliSupport.h"
+#include "cli/ParseRunner.h"
 #include "platform/CodePage.h"
-#include "platform/MemoryForm.h"
 #include "sites/ParseCommand.h"
 #include "sites/PictureDigest.h"
 
 namespace velmo::cli {
 
 namespace {
-
-constexpr int kExitEnded = 3;
-
-struct ParseResult {
-    MemoryForm form;
-    RecordingDesktop desktop;
-    std::vector<std::string> files;
-};
 
 // "--set 编辑框5=http://x/" presets a control; the name is UTF-8 as in the
 // window, the text goes through the common argument rules.
@@ -84,17 +77,49 @@ void PrintPlain(ParseResult& r) {
 
 int ParseCmd(Args& args) {
     std::optional<int> site = args.IntOption("--site");
+    std::optional<std::string> batch = args.Option("--batch");
     std::vector<std::string> sets = args.Options("--set");
     CommonOptions o = args.Common();
-    std::vector<std::string> pos = args.Positionals(1, 1);
+    std::vector<std::string> pos = args.Positionals(batch ? 0 : 1, batch ? 0 : 1);
+    if (batch) {
+        if (site) throw UsageError("--batch takes the site from each line");
+        return RunBatch(*batch, o, [&](int lineSite, const Text& input) {
+            ParseResult r;
+            RunParse(r, lineSite, input, sets, o);
+            if (r.desktop.ExitCode()) throw RunFailure("the update gate ended the program", kExitEnded);
+            return ParseJson(r, true);
+        });
+    }
     if (!site) throw UsageError("--site N is required");
 
     ParseResult r;
+    RunParse(r, *site, ArgText(pos[0], o), sets, o);
+    if (o.json) std::fputs(Json(r).c_str(), stdout);
+    else PrintPlain(r);
+    return r.desktop.ExitCode() ? kExitEnded : 0;
+}
+
+CommandRegistrar reg("parse",
+                     "  parse --site N [--set CONTROL=TEXT]... [--json] INPUT\n"
+                     "  parse --batch FILE [--set CONTROL=TEXT]...\n"
+                     "      run the parse command for site N (0-19) on INPUT (the text of 编辑框1)\n"
+                     "      as the window's button does; --set presets a control (e.g. 编辑框5).\n"
+                     "      Exit status 0 when the run completed, 3 when it ended the program.\n"
+                     "      --batch runs one \"SITE<TAB>INPUT\" per line of FILE (- for stdin; blank\n"
+                     "      lines and # comments skipped) and prints one JSON object per line with\n"
+                     "      its \"line\" number, or {\"line\",\"error\",\"status\"} for a line that failed;\n"
+                     "      exit status 0 only when every line succeeded, else 1.",
+                     &ParseCmd);
+
+}  // namespace
+
+void RunParse(ParseResult& r, int site, const Text& input, const std::vector<std::string>& sets,
+              const CommonOptions& o) {
     r.form.SetText("编辑框5", StreamServerPrefix());
     r.form.SetText("编辑框6", StreamServerPrefix());
     for (const std::string& item : sets) ApplySet(r.form, item, o);
-    r.form.SetText("编辑框1", ArgText(pos[0], o));
-    r.form.SetComboIndex(*site);
+    r.form.SetText("编辑框1", input);
+    r.form.SetComboIndex(site);
     r.desktop.onMessage = [](const RecordingDesktop::Message& m) {
         std::fprintf(stderr, "[%s] %s\n", Utf8FromGbk(m.caption.view()).c_str(),
                      Utf8FromGbk(m.text.view()).c_str());
@@ -103,19 +128,22 @@ int ParseCmd(Args& args) {
     ParseHooks hooks;  // no player: nothing is played
     hooks.FileWritten = [&r](const std::string& path) { r.files.push_back(path); };
     ParseCommand(r.form, r.desktop, hooks);
-
-    if (o.json) std::fputs(Json(r).c_str(), stdout);
-    else PrintPlain(r);
-    return r.desktop.ExitCode() ? kExitEnded : 0;
 }
 
-CommandRegistrar reg("parse",
-                     "  parse --site N [--set CONTROL=TEXT]... [--json] INPUT\n"
-                     "      run the parse command for site N (0-19) on INPUT (the text of 编辑框1)\n"
-                     "      as the window's button does; --set presets a control (e.g. 编辑框5).\n"
-                     "      Exit status 0 when the run completed, 3 when it ended the program.",
-                     &ParseCmd);
-
-}  // namespace
+std::string ParseJson(ParseResult& r, bool oneLine) {
+    std::string s = Json(r);
+    if (!oneLine) return s;
+    // Strings in it carry their line breaks escaped, so every raw line
+    // break and the indent after it is layout.
+    std::string flat;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\n') {
+            flat += s[i];
+            continue;
+        }
+        while (i + 1 < s.size() && s[i + 1] == ' ') ++i;
+    }
+    return flat;
+}
 
 }  // namespace velmo::cli

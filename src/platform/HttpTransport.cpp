@@ -121,11 +121,13 @@ struct Transfer {
     bool inFinalBlock = false;  // a status line was seen, its block is open
     bool blockComplete = false; // the empty line closing the block was seen
     bool tooLarge = false;
+    bool sinkStopped = false;
     bool stopAfterHead = false;  // a HEAD that carries a body: no body follows its head
     bool headDone = false;
     bool stalled = false;
     bool stalledConnecting = false;
     uint64_t maxBody = 0;
+    const std::function<bool(const HttpResponse&, std::string_view)>* sink = nullptr;
     long connectLimitMs = 0;
     long idleLimitMs = 0;
     std::chrono::steady_clock::time_point start, lastActivity;
@@ -159,12 +161,13 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
         t->blockComplete = true;
         long status = 0;
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        t->response->status = static_cast<int>(status);  // a body sink reads it with the head
         if (t->stopAfterHead && status >= 200) {
             t->headDone = true;
             return 0;
         }
         curl_off_t length = -1;
-        if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        if (!t->sink && curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
             length > 0) {
             if (static_cast<uint64_t>(length) > t->maxBody) {
                 t->tooLarge = true;
@@ -182,6 +185,11 @@ size_t OnBody(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t len = size * n;
     t->Touch();
+    if (t->sink) {
+        if ((*t->sink)(*t->response, std::string_view(data, len))) return len;
+        t->sinkStopped = true;
+        return 0;
+    }
     if (t->response->body.size() + len > t->maxBody) {
         t->tooLarge = true;
         return 0;
@@ -429,6 +437,7 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     t.response = &resp;
     t.easy = h;
     t.maxBody = r.maxBodyBytes ? std::min(r.maxBodyBytes, MaxBodyBytes()) : MaxBodyBytes();
+    if (r.bodySink) t.sink = &r.bodySink;
     t.stopAfterHead = isHead && sendBody;
     t.connectLimitMs = std::max(0L, r.timeouts.resolveMs) + std::max(0L, r.timeouts.connectMs);
     t.idleLimitMs = std::max(r.timeouts.sendMs, r.timeouts.receiveMs);
@@ -529,6 +538,7 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     std::string why = errbuf[0] ? errbuf : curl_easy_strerror(rc);
     if (t.stalled) why = "no data within the time-out";
     if (t.tooLarge) why = "body larger than " + std::to_string(t.maxBody) + " bytes";
+    if (t.sinkStopped) why = "the receiver of the body stopped the transfer";
 
     if ((rc == CURLE_OK || t.headDone) && t.blockComplete) return resp;
     if (t.blockComplete && !(code >= 300 && code < 400 && r.followRedirects)) {

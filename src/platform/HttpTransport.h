@@ -13,8 +13,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace velmo {
 
@@ -53,6 +55,8 @@ struct HttpTimeouts {
     long receiveMs = 0;
 };
 
+struct HttpResponse;
+
 struct HttpRequest {
     bool https = false;
     std::string host;       // name or address; IPv6 in brackets
@@ -81,6 +85,13 @@ struct HttpRequest {
     // A lower body limit for this request than MaxBodyBytes (0: none); a
     // larger body fails the same way.
     uint64_t maxBodyBytes = 0;
+    // When set, the body is handed here piece by piece as it arrives instead
+    // of being kept in HttpResponse::body, so a body of any size passes
+    // through a small buffer (a media file written straight to disk).
+    // `head` carries the status and header block of the response the piece
+    // belongs to. Returning false stops the transfer (failure Body).
+    // MaxBodyBytes does not apply here: the sink sets its own limit.
+    std::function<bool(const HttpResponse& head, std::string_view piece)> bodySink;
 };
 
 // The stage at which a request failed, in the order they are passed.

@@ -1,0 +1,221 @@
+// velmo-cli get: the parse exactly as "parse" runs it, then the media address
+// in 编辑框2 saved to disk as it arrives, with a progress line on a terminal
+// and a resume of a broken-off download.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "cli/Batch.h"
+#include "cli/CliSupport.h"
+#include "cli/ParseRunner.h"
+#include "net/ClientSupport.h"
+#include "net/MediaDownload.h"
+#include "platform/CodePage.h"
+#include "sites/DownloadFile.h"
+#include "text/ListAddress.h"
+
+namespace velmo::cli {
+namespace {
+
+constexpr int kExitNothingToSave = 4;
+constexpr int kExitDownloadFailed = 5;
+
+struct GetOptions {
+    std::optional<int> row;
+    std::optional<std::string> folder;
+    bool resume = false;
+    CommonOptions common;
+};
+
+std::string Size(double bytes) {
+    static const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    int u = 0;
+    while (bytes >= 1024 && u < 4) {
+        bytes /= 1024;
+        ++u;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, u ? "%.1f %s" : "%.0f %s", bytes, units[u]);
+    return buf;
+}
+
+std::string Duration(double seconds) {
+    long s = static_cast<long>(seconds + 0.5);
+    char buf[32];
+    if (s >= 3600) std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    else std::snprintf(buf, sizeof buf, "%ld:%02ld", s / 60, s % 60);
+    return buf;
+}
+
+// One line on stderr, redrawn in place at most five times a second: bytes,
+// percentage when the length is known, rate and time left. Silent when
+// stderr is no terminal.
+class ProgressLine {
+public:
+    ProgressLine() : on_(isatty(2) == 1) {}
+
+    void Update(uint64_t have, std::optional<uint64_t> total) {
+        if (!on_) return;
+        auto now = Clock::now();
+        if (!started_) {
+            started_ = true;
+            start_ = now;
+            startBytes_ = have;
+        }
+        have_ = have;
+        total_ = total;
+        if (drawn_ && now - lastDraw_ < std::chrono::milliseconds(200)) return;
+        Draw(now);
+    }
+
+    void Finish() {
+        if (!on_ || !started_) return;
+        Draw(Clock::now());
+        std::fputc('\n', stderr);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void Draw(Clock::time_point now) {
+        lastDraw_ = now;
+        drawn_ = true;
+        double seconds = std::chrono::duration<double>(now - start_).count();
+        double rate = seconds > 0.05 ? static_cast<double>(have_ - startBytes_) / seconds : 0;
+        std::string line = Size(static_cast<double>(have_));
+        if (total_ && *total_ > 0) {
+            line += " / " + Size(static_cast<double>(*total_));
+            char pct[16];
+            std::snprintf(pct, sizeof pct, "  %3d%%", static_cast<int>(100.0 * static_cast<double>(have_) /
+                                                                      static_cast<double>(*total_)));
+            line += pct;
+        }
+        if (rate > 0) {
+            line += "  " + Size(rate) + "/s";
+            if (total_ && *total_ > have_)
+                line += "  " + Duration(static_cast<double>(*total_ - have_) / rate) + " left";
+        }
+        // Pad over whatever a longer earlier line left on the screen.
+        if (line.size() < width_) line.append(width_ - line.size(), ' ');
+        width_ = line.size();
+        std::fprintf(stderr, "\r%s", line.c_str());
+        std::fflush(stderr);
+    }
+
+    bool on_;
+    bool started_ = false, drawn_ = false;
+    Clock::time_point start_, lastDraw_;
+    uint64_t startBytes_ = 0, have_ = 0;
+    std::optional<uint64_t> total_;
+    size_t width_ = 0;
+};
+
+// The label shows its caption "歌名" when the run found no title.
+std::string TitleOf(MemoryForm& form) {
+    Text t = form.GetText("透明标签1");
+    return t == Gbk("歌名") ? std::string() : Utf8FromGbk(t.view());
+}
+
+// Site 9 ends its address with blank lines; an address has no blanks at its ends.
+Text Trimmed(const Text& t) {
+    std::string_view v = t.view();
+    size_t first = v.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return Text();
+    size_t last = v.find_last_not_of(" \t\r\n");
+    return Text(v.substr(first, last - first + 1));
+}
+
+struct GetResult {
+    MediaDownloadResult saved;
+    std::string address, title;
+
+    std::string Json() const {
+        return "{\"path\":" + JsonString(saved.path) + ",\"bytes\":" + std::to_string(saved.bytes) +
+               ",\"address\":" + JsonString(address) + ",\"title\":" + JsonString(title) +
+               ",\"resumed\":" + (saved.resumed ? "true" : "false") + "}";
+    }
+};
+
+// One get: parse, pick the address, download.
+GetResult GetOne(int site, const Text& input, const GetOptions& g) {
+    ParseResult r;
+    RunParse(r, site, input, {}, g.common);
+    if (r.desktop.ExitCode()) throw RunFailure("the update gate ended the program", kExitEnded);
+    if (site == 8) {
+        // The list row's value goes through the second parse, as 按钮3 does.
+        const int row = g.row.value_or(1);
+        const int rows = static_cast<int>(r.form.ListRows().size());
+        if (row > rows)
+            throw RunFailure("the video list has no row " + std::to_string(row) + " (it has " +
+                                 std::to_string(rows) + ")",
+                             kExitNothingToSave);
+        r.form.SetText("编辑框4", r.form.ListCellText(row - 1, 0));
+        r.form.SetText("编辑框2", DecodeListAddress(r.form.GetText("编辑框4")));
+    }
+    const Text address = Trimmed(r.form.GetText("编辑框2"));
+    const std::string shown = Utf8FromGbk(address.view());
+    if (address.empty()) throw RunFailure("the parse left 编辑框2 empty: there is nothing to download", kExitNothingToSave);
+    if (!CrackUrl(address, false))
+        throw RunFailure("not an http or https address, not downloaded: " + shown, kExitNothingToSave);
+
+    MediaDownloadRequest req;
+    req.address = address;
+    req.folder = g.folder ? *g.folder : DownloadFolder();
+    req.title = TitleOf(r.form);
+    req.resume = g.resume;
+    ProgressLine progress;
+    req.progress = [&progress](uint64_t have, std::optional<uint64_t> total) { progress.Update(have, total); };
+    GetResult result{DownloadMedia(req), shown, req.title};
+    progress.Finish();
+    if (!result.saved.ok) throw RunFailure(result.saved.error, kExitDownloadFailed);
+    return result;
+}
+
+int Get(Args& args) {
+    GetOptions g;
+    std::optional<int> site = args.IntOption("--site");
+    g.row = args.IntOption("--row");
+    g.folder = args.Option("-o");
+    g.resume = args.Flag("--continue");
+    std::optional<std::string> batch = args.Option("--batch");
+    g.common = args.Common();
+    std::vector<std::string> pos = args.Positionals(batch ? 0 : 1, batch ? 0 : 1);
+    if (g.row && *g.row < 1) throw UsageError("--row counts from 1");
+    if (g.folder && g.folder->empty()) throw UsageError("-o needs a folder");
+    if (batch) {
+        if (site) throw UsageError("--batch takes the site from each line");
+        return RunBatch(*batch, g.common,
+                        [&g](int lineSite, const Text& input) { return GetOne(lineSite, input, g).Json(); });
+    }
+    if (!site) throw UsageError("--site N is required");
+    try {
+        GetResult result = GetOne(*site, ArgText(pos[0], g.common), g);
+        // Without --json the path alone, for the shell: "$(velmo-cli get ...)".
+        std::printf("%s\n", g.common.json ? result.Json().c_str() : result.saved.path.c_str());
+        return 0;
+    } catch (const RunFailure& f) {
+        std::fprintf(stderr, "velmo-cli get: %s\n", f.what());
+        if (g.common.json) std::printf("%s\n", FailureJson(f, 0).c_str());
+        return f.status;
+    }
+}
+
+const CommandRegistrar reg(
+    "get",
+    "  get --site N [--row K] [-o DIR] [--continue] [--json] INPUT\n"
+    "  get --batch FILE [--row K] [-o DIR] [--continue]\n"
+    "      run the parse as \"parse\" does (site 8: then decode list row K, default 1)\n"
+    "      and save the address in 编辑框2 into DIR (else VELMO_DOWNLOAD_DIR, else the\n"
+    "      XDG download folder, else home), named after the title or the address;\n"
+    "      \" (2)\", \" (3)\"... when the name is taken. The file grows as NAME.part and\n"
+    "      gets its name when complete; --continue resumes a broken-off one. Shows\n"
+    "      progress on a terminal; prints the path, or with --json\n"
+    "      {\"path\",\"bytes\",\"address\",\"title\",\"resumed\"}. Exit status 3 when the\n"
+    "      parse ended the program, 4 when there is no http address to save, 5 when\n"
+    "      the download failed. --batch as for parse, one result object per line.",
+    &Get);
+
+}  // namespace
+}  // namespace velmo::cli

@@ -1,0 +1,31 @@
+// One parse run on an in-memory form as the window's button does it,
+// shared by "parse" and "get": the form, the recorded desktop, the files
+// the run wrote, and the run's controls as JSON.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/CliSupport.h"
+#include "platform/MemoryForm.h"
+
+namespace velmo::cli {
+
+// The exit status of a run that ended the program (the update gate).
+constexpr int kExitEnded = 3;
+
+struct ParseResult {
+    MemoryForm form;
+    RecordingDesktop desktop;
+    std::vector<std::string> files;
+};
+
+// Runs the parse command for `site` on `input` (the text of 编辑框1) after
+// the "--set CONTROL=TEXT" presets; message boxes go to stderr as they come.
+void RunParse(ParseResult& r, int site, const Text& input, const std::vector<std::string>& sets,
+              const CommonOptions& o);
+
+// The controls after the run as a JSON object; `oneLine` puts it on one line.
+std::string ParseJson(ParseResult& r, bool oneLine);
+
+}  // namespace velmo::cli
