@@ -250,9 +250,10 @@ std::string SafeFileName(std::string_view in, size_t maxBytes) {
         }
         i += n;
     }
-    for (size_t at; (at = s.find("..")) != std::string::npos;) s.replace(at, 2, "_");
+    // Leading dots go first, so a name of dots alone comes back empty.
     size_t lead = s.find_first_not_of(". ");
     s.erase(0, lead == std::string::npos ? s.size() : lead);
+    for (size_t at; (at = s.find("..")) != std::string::npos;) s.replace(at, 2, "_");
     s = CutUtf8(s, maxBytes);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
@@ -369,6 +370,10 @@ MediaDownloadResult DownloadMedia(const MediaDownloadRequest& r) {
                 refusal = "the server sent a part that does not continue the " + SizeText(offset) +
                           " already saved (Content-Range: " +
                           HeaderValue(head.headers, "Content-Range").value_or("none") + ")";
+                return false;
+            }
+            if (lseek(part.fd(), static_cast<off_t>(offset), SEEK_SET) < 0) {
+                refusal = "cannot write " + part.path() + ": " + std::strerror(errno);
                 return false;
             }
             out.resumed = offset > 0;
