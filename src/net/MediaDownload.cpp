@@ -212,18 +212,39 @@ public:
 
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
+    // The bytes the file holds, those still in the buffer included.
     uint64_t have() const { return have_; }
-    void set_have(uint64_t n) { have_ = n; }
+
+    // Appends through a buffer: the network hands over pieces of a few
+    // KiB, the disk is written a MiB at a time.
+    bool Write(std::string_view piece) {
+        have_ += piece.size();
+        if (buffer_.size() + piece.size() > kBuffer && !Flush()) return false;
+        if (piece.size() >= kBuffer) return WriteAll(fd_, piece.data(), piece.size());
+        buffer_.append(piece);
+        return true;
+    }
+
+    bool Flush() {
+        bool ok = WriteAll(fd_, buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return ok;
+    }
 
     bool Truncate() {
         have_ = 0;
+        buffer_.clear();
         return ftruncate(fd_, 0) == 0 && lseek(fd_, 0, SEEK_SET) == 0;
     }
 
+    void Reserve() { buffer_.reserve(kBuffer); }
+
 private:
+    static constexpr size_t kBuffer = 1 << 20;
     int fd_ = -1;
     std::string path_;
     uint64_t have_ = 0;
+    std::string buffer_;
 };
 
 }  // namespace
@@ -393,19 +414,25 @@ MediaDownloadResult DownloadMedia(const MediaDownloadRequest& r) {
     req.bodySink = [&](const HttpResponse& head, std::string_view piece) {
         if (!begun && !begin(head)) return false;
         if (discard) return true;
-        if (!WriteAll(part.fd(), piece.data(), piece.size())) {
+        if (!part.Write(piece)) {
             refusal = "cannot write " + part.path() + ": " + std::strerror(errno);
             return false;
         }
-        part.set_have(part.have() + piece.size());
         if (r.progress) r.progress(part.have(), total);
         return true;
     };
     if (r.progress) r.progress(offset, std::nullopt);
+    part.Reserve();
 
     HttpResponse resp = HttpPerform(req);
     bool ok = resp.failure == HttpFailure::None && (begun || begin(resp));
 
+    // What the buffer holds goes to the file whatever happened: a broken-off
+    // transfer keeps every byte that arrived, for a resume.
+    if (!part.Flush() && ok) {
+        ok = false;
+        refusal = "cannot write " + part.path() + ": " + std::strerror(errno);
+    }
     std::string finalPath;
     if (ok) {
         // Complete: to disk, then into place under the first free name.

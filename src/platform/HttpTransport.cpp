@@ -525,6 +525,8 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     set(curl_easy_setopt(h, CURLOPT_HEADERDATA, &t));
     set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody));
     set(curl_easy_setopt(h, CURLOPT_WRITEDATA, &t));
+    // A streamed body is usually a large file: read it in larger pieces.
+    if (r.bodySink) set(curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024));
     char errbuf[CURL_ERROR_SIZE] = {0};
     set(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf));
     if (!ok) return fail(HttpFailure::Send, "transfer options refused");
