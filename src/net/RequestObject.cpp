@@ -114,6 +114,7 @@ void RequestObject::Send(const Bytes& body) {
     r.timeouts = timeouts_;
     r.followRedirects = enableRedirects_ != 0;
     r.cookies = cookies_;
+    r.bodySink = bodySink_;
     // The certificate-error ignore flags are recorded but not honoured: the
     // peer's certificate is always verified.
     HttpResponse resp = HttpPerform(r);

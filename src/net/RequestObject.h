@@ -4,8 +4,10 @@
 // cookies between them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Automation.h"
@@ -43,6 +45,12 @@ public:
     void SetRequestHeader(const Text& name, const Text& value);
     void SetOption(int option, long value);
     long Option(int option) const;
+    // Hands the body of the following Sends to `sink` piece by piece as it
+    // arrives instead of keeping it (ResponseBody then stays empty); see
+    // HttpRequest::bodySink. An empty function keeps the body again.
+    void SetBodySink(std::function<bool(const HttpResponse& head, std::string_view piece)> sink) {
+        bodySink_ = std::move(sink);
+    }
     void Send(const Bytes& body);
     void Send(const Text& body) { Send(Bytes(body.str())); }
 
@@ -71,6 +79,7 @@ private:
     std::vector<std::pair<Text, Text>> headers_;
     std::shared_ptr<CookieStore> cookies_;
     Bytes body_;
+    std::function<bool(const HttpResponse&, std::string_view)> bodySink_;
     std::string rawHeaders_;
     int status_ = 0;
 };

@@ -161,25 +161,52 @@ std::optional<size_t> DeclaredBodyLength(const Text& headers) {
     return length;
 }
 
-bool SaveFileAtomically(const std::string& folder, const std::string& name, const Bytes& data) {
-    const std::string final = folder + "/" + name;
+PendingFile::~PendingFile() { Discard(); }
+
+void PendingFile::Discard() {
+    if (fd_ < 0) return;
+    close(fd_);
+    unlink(temp_.c_str());
+    fd_ = -1;
+}
+
+bool PendingFile::Open(const std::string& folder, const std::string& name) {
+    Discard();
+    final_ = folder + "/" + name;
+    size_ = 0;
+    writeFailed_ = false;
     // The temporary name starts with a dot: hidden, and named after the
     // file it becomes if a crash leaves one behind.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = folder + "/" + TemporaryName(name);
-        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return false;
-        }
-        bool ok = WriteAll(fd, data.data(), data.size());
-        ok = (fsync(fd) == 0) && ok;
-        ok = (close(fd) == 0) && ok;
-        if (ok && rename(temp.c_str(), final.c_str()) == 0) return true;
-        unlink(temp.c_str());
-        return false;
+        temp_ = folder + "/" + TemporaryName(name);
+        fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) return true;
+        if (errno != EEXIST) return false;
     }
     return false;
+}
+
+bool PendingFile::Write(std::string_view piece) {
+    if (fd_ < 0 || writeFailed_) return false;
+    writeFailed_ = !WriteAll(fd_, piece.data(), piece.size());
+    if (!writeFailed_) size_ += piece.size();
+    return !writeFailed_;
+}
+
+bool PendingFile::Commit() {
+    if (fd_ < 0) return false;
+    bool ok = !writeFailed_;
+    ok = (fsync(fd_) == 0) && ok;
+    ok = (close(fd_) == 0) && ok;
+    fd_ = -1;
+    if (ok && rename(temp_.c_str(), final_.c_str()) == 0) return true;
+    unlink(temp_.c_str());
+    return false;
+}
+
+bool SaveFileAtomically(const std::string& folder, const std::string& name, const Bytes& data) {
+    PendingFile file;
+    return file.Open(folder, name) && file.Write(data.view()) && file.Commit();
 }
 
 }  // namespace velmo

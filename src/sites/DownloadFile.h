@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,35 @@ std::optional<std::string> DownloadFileStem(const Text& code);
 // one and the body is sent as it is (no Content-Encoding), so the received
 // body can be held against it.
 std::optional<size_t> DeclaredBodyLength(const Text& headers);
+
+// A file written piece by piece under a temporary name in its folder (the
+// name SaveFileAtomically uses) and put in place under its final name only
+// by Commit, replacing a file that is there. Destroyed uncommitted, it
+// leaves nothing behind.
+class PendingFile {
+public:
+    PendingFile() = default;
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile();
+
+    // Creates the temporary file for folder/name; false when the folder
+    // takes none.
+    bool Open(const std::string& folder, const std::string& name);
+    bool IsOpen() const { return fd_ >= 0; }
+    bool Write(std::string_view piece);
+    uint64_t Size() const { return size_; }
+    // To disk and into place; false (and nothing left behind) on any failure.
+    bool Commit();
+
+private:
+    void Discard();
+
+    int fd_ = -1;
+    bool writeFailed_ = false;
+    uint64_t size_ = 0;
+    std::string temp_, final_;
+};
 
 // Writes the bytes to folder/name via a temporary file in the same folder,
 // so the final name never holds a partial file. The temporary name is no

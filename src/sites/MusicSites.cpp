@@ -1,10 +1,14 @@
 // The DJ music sites whose rules are not a table row: 5 (清风dj网, a site
 // script and a download), 6 (DJ混音舞曲网), 7 (dj娱乐网, UTF-8 percent
 // decoding) and 9 (ik深港dj网, four session fetches and a "|" split).
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "net/Clients.h"
+#include "net/RequestObject.h"
+#include "platform/HttpTransport.h"
 #include "platform/CodePage.h"
 #include "script/ScriptObject.h"
 #include "sites/DownloadFile.h"
@@ -24,31 +28,52 @@ const char* const kIphoneAgent =
 // True when the download came whole: a 2xx answer whose body is as long as
 // its Content-Length says (when it says). Anything else (no connection, no
 // answer, an error status, a body cut short) must leave the file alone.
-bool DownloadCameWhole(const RequestOptions& o, const Bytes& body) {
+bool DownloadCameWhole(const RequestOptions& o, uint64_t received) {
     const int status = o.Status.value_or(0);
     if (status < 200 || status > 299) return false;
     std::optional<size_t> declared = DeclaredBodyLength(o.ResponseHeaders.value_or(Text()));
-    return !declared || *declared == body.size();
+    return !declared || *declared == received;
 }
 
 // Downloads the media and stores it as <stem>.mp4 in the download folder.
-// A failed download writes nothing, so a good file of an earlier run stays.
+// The body goes into a temporary file in that folder as it arrives, so
+// memory stays flat whatever the file's size; only a whole download is put
+// in place, so a failed one leaves a good file of an earlier run as it was.
 void DownloadQingfengMedia(ParseRun& run, const std::string& stem, const Text& media) {
+    const std::string folder = DownloadFolder();
+    const std::string name = stem + ".mp4";
+    PendingFile file;
+    bool saveFailed = false, tooLarge = false;
     RequestOptions o;
     o.Headers = Text(kIphoneAgent);
     o.NoRedirect = true;
     o.Status = 0;
     o.ResponseHeaders = Text();
-    // One copy of the media in memory: the body is written straight out.
-    const Bytes body = HttpObjectFetch(media, o);
+    // The same request on an object of our own, whose body goes to the file.
+    if (std::shared_ptr<RequestObject> object = CreateRequestObject()) {
+        object->SetBodySink([&](const HttpResponse& head, std::string_view piece) {
+            if (head.status < 200 || head.status > 299) return false;  // no file in it
+            if (file.Size() + piece.size() > MaxBodyBytes()) {
+                tooLarge = true;
+                return false;
+            }
+            if (!file.IsOpen() && !file.Open(folder, name)) saveFailed = true;
+            if (saveFailed || !file.Write(piece)) {
+                saveFailed = true;
+                return false;
+            }
+            return true;
+        });
+        o.RequestObject = object;
+    }
+    HttpObjectFetch(media, o);
     if (ParseRun::Ended()) return;
-    if (!DownloadCameWhole(o, body)) {
+    if (!saveFailed && (tooLarge || !DownloadCameWhole(o, file.Size()))) {
         run.Show(messages::DownloadFailed(media));
         return;
     }
-    const std::string folder = DownloadFolder();
-    const std::string name = stem + ".mp4";
-    if (!SaveFileAtomically(folder, name, body)) {
+    // An empty body never reached the sink: its file is made here.
+    if (saveFailed || (!file.IsOpen() && !file.Open(folder, name)) || !file.Commit()) {
         run.Show(messages::SaveFailed(GbkFromUtf8(folder + "/" + name)));
         return;
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "NetFixture.h"
 #include "platform/ConnectTo.h"
@@ -218,6 +220,41 @@ TEST_F(Transport, BodiesOverTheCapFailEmpty) {
     }
     SetMaxBodyBytes(100 + 1);
     EXPECT_EQ(HttpPerform(Get("h", "/length")).body, big);
+    SetMaxBodyBytes(old);
+}
+
+TEST_F(Transport, ABodySinkGetsTheFinalBodyPieceByPieceUnderTheCap) {
+    uint64_t old = MaxBodyBytes();
+    SetMaxBodyBytes(100);  // a sink sets its own limit
+    std::string big(300 << 10, 'x');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i % 251);
+    Serve([big](const RecordedRequest& req) {
+        if (req.target == "/hop") return Respond(302, {"Location: /file"}, "moved");
+        return Respond(200, {"X-A: 1"}, big);
+    });
+    HttpRequest r = Get("h", "/hop");
+    std::string got;
+    int pieces = 0;
+    std::vector<int> statuses;
+    r.bodySink = [&](const HttpResponse& head, std::string_view piece) {
+        statuses.push_back(head.status);
+        EXPECT_NE(head.headers.find("X-A: 1\r\n"), std::string::npos);
+        got.append(piece);
+        ++pieces;
+        return true;
+    };
+    HttpResponse resp = HttpPerform(r);
+    EXPECT_EQ(resp.failure, HttpFailure::None) << resp.error;
+    EXPECT_TRUE(resp.body.empty());
+    EXPECT_TRUE(got == big);
+    EXPECT_GT(pieces, 1);
+    EXPECT_EQ(statuses, std::vector<int>(static_cast<size_t>(pieces), 200));  // the redirect's body is not handed over
+
+    // A sink that refuses stops the transfer: a Body failure.
+    r.bodySink = [](const HttpResponse&, std::string_view) { return false; };
+    resp = HttpPerform(r);
+    EXPECT_EQ(resp.failure, HttpFailure::Body);
+    EXPECT_EQ(resp.status, 200);
     SetMaxBodyBytes(old);
 }
 

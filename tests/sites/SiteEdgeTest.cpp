@@ -268,6 +268,24 @@ TEST_F(QingfengDownload, AnEmptyAnswerStillWritesTheEmptyFile) {
     EXPECT_EQ(run->files.size(), 1u);
 }
 
+TEST_F(QingfengDownload, AFileOfManyPiecesArrivesByteForByte) {
+    // Every byte value, several MiB: the body reaches the file in many pieces.
+    std::string bytes(size_t{5} << 20, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    auto body = std::make_shared<const std::string>(bytes);
+    test::RawHttpServer media([&](const test::RecordedRequest&) {
+        return test::Reply()
+            .Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body->size()) + "\r\n\r\n")
+            .SendShared(body);
+    });
+    auto run = ParseWithMediaAt(media.Port());
+    EXPECT_TRUE(run->desktop.Messages().empty());
+    EXPECT_TRUE(File() == bytes);
+    EXPECT_EQ(DownloadedFiles(), std::vector<std::string>{"144459.mp4"});
+    EXPECT_EQ(run->files, std::vector<std::string>{downloads_ + "/144459.mp4"});
+    EXPECT_EQ(run->Result(), demo::Samples()[5].expected);
+}
+
 TEST(SaveFile, TakesTheLongestNameTheFolderTakes) {
     char tmpl[] = "/tmp/velmo-save-XXXXXX";
     std::string dir = mkdtemp(tmpl);
