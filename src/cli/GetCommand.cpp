@@ -66,12 +66,13 @@ public:
         }
         have_ = have;
         total_ = total;
+        if (have == 0 && !total) return;  // nothing to show yet
         if (drawn_ && now - lastDraw_ < std::chrono::milliseconds(200)) return;
         Draw(now);
     }
 
     void Finish() {
-        if (!on_ || !started_) return;
+        if (!on_ || !drawn_) return;
         Draw(Clock::now());
         std::fputc('\n', stderr);
     }
