@@ -6,6 +6,9 @@
 
 #include <duktape.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csetjmp>
 #include <cstdlib>
@@ -48,11 +51,6 @@ bool IsJavaScript(const std::string& language) {
     return strcasecmp(language.c_str(), "JScript") == 0 || strcasecmp(language.c_str(), "JavaScript") == 0;
 }
 
-
-// Every block handed to Duktape carries its size in front of it.
-struct alignas(std::max_align_t) BlockHeader {
-    size_t size;
-};
 
 }  // namespace
 
@@ -114,22 +112,43 @@ bool PastDeadline(ScriptObject::Engine& e, size_t size) {
     return e.starved;
 }
 
+// The memory cap counts what the allocator really holds for a block: its
+// usable size and the allocator's own word in front of it, not the size
+// Duktape asked for (small blocks cost up to twice that). Before a block is
+// made its cost is estimated from above, the way glibc rounds: to 16 bytes
+// within the heap, to whole pages for a large block it maps on its own.
+constexpr size_t kChunkOverhead = sizeof(size_t);
+constexpr size_t kLargeBlock = 64 * 1024;
+
+size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+size_t EstimatedCost(size_t size) {
+    const size_t inHeap = std::max<size_t>(RoundUp(size + kChunkOverhead, 16), 32);
+    return size < kLargeBlock ? inHeap : RoundUp(size + 2 * kChunkOverhead, 4096);
+}
+
+size_t BlockCost(void* block) { return malloc_usable_size(block) + kChunkOverhead; }
+
+bool WithinCap(const ScriptObject::Engine& e, size_t more) {
+    return more <= script_limits::kMemoryCap && e.used <= script_limits::kMemoryCap - more;
+}
+
 void* DukAlloc(void* udata, duk_size_t size) {
     auto* e = static_cast<ScriptObject::Engine*>(udata);
-    if (size == 0 || size > script_limits::kMemoryCap - e->used || PastDeadline(*e, size)) return nullptr;
-    auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
-    if (!h) return nullptr;
-    h->size = size;
-    e->used += size;
-    return h + 1;
+    if (size == 0 || size > script_limits::kMemoryCap || !WithinCap(*e, EstimatedCost(size)) ||
+        PastDeadline(*e, size))
+        return nullptr;
+    void* block = std::malloc(size);
+    if (!block) return nullptr;
+    e->used += BlockCost(block);
+    return block;
 }
 
 void DukFree(void* udata, void* ptr) {
     if (!ptr) return;
     auto* e = static_cast<ScriptObject::Engine*>(udata);
-    BlockHeader* h = static_cast<BlockHeader*>(ptr) - 1;
-    e->used -= h->size;
-    std::free(h);
+    e->used -= BlockCost(ptr);
+    std::free(ptr);
 }
 
 void* DukRealloc(void* udata, void* ptr, duk_size_t size) {
@@ -139,14 +158,14 @@ void* DukRealloc(void* udata, void* ptr, duk_size_t size) {
         return nullptr;
     }
     auto* e = static_cast<ScriptObject::Engine*>(udata);
-    BlockHeader* h = static_cast<BlockHeader*>(ptr) - 1;
-    const size_t old = h->size;
-    if (size > old && (size - old > script_limits::kMemoryCap - e->used || PastDeadline(*e, size))) return nullptr;
-    auto* n = static_cast<BlockHeader*>(std::realloc(h, sizeof(BlockHeader) + size));
-    if (!n) return nullptr;
-    n->size = size;
-    e->used = e->used - old + size;
-    return n + 1;
+    const size_t old = BlockCost(ptr);
+    if (size > script_limits::kMemoryCap) return nullptr;
+    const size_t estimate = EstimatedCost(size);
+    if (estimate > old && (!WithinCap(*e, estimate - old) || PastDeadline(*e, size))) return nullptr;
+    void* block = std::realloc(ptr, size);
+    if (!block) return nullptr;
+    e->used = e->used - old + BlockCost(block);
+    return block;
 }
 
 // Duktape calls this for errors it cannot recover from; it must not return.
