@@ -1,6 +1,7 @@
 // Costs of the pattern and script engines on the inputs the program gives
 // them: the charset probe, a list page, a hostile pattern (how long until the
-// limits end it), a fresh engine, and RunJiami.
+// limits end it), a quadratic search (how long until the budget ends it), a
+// fresh engine, and RunJiami.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -51,6 +52,28 @@ void BM_RegexCatastrophicUntilLimit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RegexCatastrophicUntilLimit)->Arg(64)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// The list pattern on one hostile line of 100,000 tile openings (1.1 MB),
+// and "a*ac" on 100 KB of "a": quadratic searches the run's time budget
+// ends from the inside.
+void BM_RegexQuadraticUntilBudget(benchmark::State& state) {
+    std::string subject;
+    const char* pattern = "a*ac";
+    if (state.range(0) == 0) {
+        subject = "<ul>";
+        for (int i = 0; i < 100'000; ++i) subject += "\" data-id=\"";
+        subject += "\" data-video=\"x\n  </ul>";
+        pattern = "\" data-id=\"(.*?)\" data-video=\"(.*?)\">\n  ";
+    } else {
+        subject = std::string(100'000, 'a') + "xc";
+    }
+    const Text text(std::move(subject));
+    for (auto _ : state) {
+        RegexObject re;
+        benchmark::DoNotOptimize(re.RegexCreate(pattern, text));
+    }
+}
+BENCHMARK(BM_RegexQuadraticUntilBudget)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_ScriptEngineCreate(benchmark::State& state) {
     for (auto _ : state) {

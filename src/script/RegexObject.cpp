@@ -1,6 +1,9 @@
 // RegexObject over PCRE2. The GBK subject is converted to UTF-8 for the
 // engine; every match is stored as GBK byte offsets, so match and group
-// texts are cut from the original subject bytes.
+// texts are cut from the original subject bytes. The time budget of a run
+// holds inside each search too: a callout at the start of the pattern looks
+// at the clock whenever the engine tries a new starting position, and the
+// match limit bounds the work at one position.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include "script/RegexObject.h"
 
@@ -34,6 +37,32 @@ struct CompileContextDeleter {
     void operator()(pcre2_compile_context* c) const { pcre2_compile_context_free(c); }
 };
 
+// The clock the callout watches, and how many callouts pass between looks.
+struct SearchBudget {
+    std::chrono::steady_clock::time_point deadline;
+    uint32_t stride = 1;
+    uint32_t calls = 0;
+};
+
+// Ends the search (PCRE2_ERROR_CALLOUT) once the run is out of time; until
+// then the engine goes on as if there were no callout.
+int BudgetCallout(pcre2_callout_block*, void* data) {
+    auto* budget = static_cast<SearchBudget*>(data);
+    if (++budget->calls % budget->stride != 0) return 0;
+    return std::chrono::steady_clock::now() > budget->deadline ? PCRE2_ERROR_CALLOUT : 0;
+}
+
+// Callout number of our own guard, above any a pattern is likely to use.
+constexpr const char* kGuardPrefix = "(?C255)(?:";
+// "\E" ends a "\Q" quote left open at the end of the pattern, so the
+// closing parenthesis is never taken literally; elsewhere it does nothing.
+constexpr const char* kGuardSuffix = "\\E)";
+// With callouts at every item (the fallback) the clock is read every so many.
+constexpr uint32_t kAutoCalloutStride = 1024;
+// Subjects from this size on are searched by machine code: below it,
+// compiling the machine code costs more than it saves (a 1 KB page head).
+constexpr size_t kMachineCodeFromBytes = 4096;
+
 }  // namespace
 
 // The component: the options and pattern of the last RegexCreate, the
@@ -45,6 +74,7 @@ struct RegexObject::State : AutomationObject {
     bool ignoreCase = true;
     bool global = true;
     std::unique_ptr<pcre2_code, CodeDeleter> code;
+    uint32_t calloutStride = 1;  // 1 with the start guard, more with callouts at every item
     bool executed = false;  // the match collection exists
     int groups = 0;
     // Per match: (groups + 1) pairs of GBK start/end offsets, -1 for a group
@@ -99,23 +129,48 @@ bool RegexObject::State::Compile(const Text& gbkPattern, bool caseSensitive, boo
     pcre2_set_newline(cc.get(), PCRE2_NEWLINE_ANYCRLF);
     pcre2_set_max_pattern_length(cc.get(), regex_limits::kMaxPatternBytes);
     std::string utf8 = script::GbkToUtf8(gbkPattern.view());
-    int error = 0;
-    PCRE2_SIZE errorAt = 0;
-    code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), options, &error,
-                             &errorAt, cc.get()));
+    auto compile = [&](const std::string& source, uint32_t extra) {
+        int error = 0;
+        PCRE2_SIZE errorAt = 0;
+        return std::unique_ptr<pcre2_code, CodeDeleter>(pcre2_compile(
+            reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), options | extra, &error, &errorAt, cc.get()));
+    };
+    auto captureCount = [](const pcre2_code* c) {
+        uint32_t n = 0;
+        pcre2_pattern_info(c, PCRE2_INFO_CAPTURECOUNT, &n);
+        return n;
+    };
+    // The pattern as written decides whether it is valid and how many groups
+    // it has. It is then searched as "(?C255)(?:pattern\E)": the same
+    // matches, plus a callout at each starting position. A pattern that does
+    // not take that wrapping (a leading "(*...)" setting, a comment to the
+    // end) is searched with a callout before every item instead.
+    code = compile(utf8, 0);
     if (!code) return false;
-    uint32_t captures = 0;
-    pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
+    const uint32_t captures = captureCount(code.get());
+    auto guarded = compile(kGuardPrefix + utf8 + kGuardSuffix, 0);
+    if (guarded && captureCount(guarded.get()) == captures) {
+        code = std::move(guarded);
+        calloutStride = 1;
+    } else {
+        code = compile(utf8, PCRE2_AUTO_CALLOUT);
+        if (!code) return false;
+        calloutStride = kAutoCalloutStride;
+    }
     groups = static_cast<int>(captures);
     return true;
 }
 
 // Collects the matches the way the component does: after an empty match the
 // search goes on one character further. Any engine error (a match, depth or
-// heap limit hit) or running out of the time or storage budget fails the
-// whole run and leaves no matches.
+// heap limit hit) or running out of the time or storage budget, between
+// searches or inside one, fails the whole run and leaves no matches. A
+// search that outgrows the machine code's stack is run again by the
+// interpreter, whose frames live on the heap.
 bool RegexObject::State::Execute(const Text& subject) {
     script::MappedUtf8 mapped = script::MapGbkToUtf8(subject.view());
+    // Machine code when the system allows it; the interpreter otherwise.
+    if (mapped.utf8.size() >= kMachineCodeFromBytes) pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
     std::unique_ptr<pcre2_match_data, MatchDataDeleter> md(
         pcre2_match_data_create_from_pattern(code.get(), nullptr));
     std::unique_ptr<pcre2_match_context, MatchContextDeleter> mc(pcre2_match_context_create(nullptr));
@@ -125,6 +180,8 @@ bool RegexObject::State::Execute(const Text& subject) {
     pcre2_set_heap_limit(mc.get(), regex_limits::kHeapLimitKiB);
 
     const auto deadline = std::chrono::steady_clock::now() + regex_limits::kRunBudget;
+    SearchBudget budget{deadline, calloutStride};
+    pcre2_set_callout(mc.get(), BudgetCallout, &budget);
     const auto* subj = reinterpret_cast<PCRE2_SPTR>(mapped.utf8.data());
     const size_t len = mapped.utf8.size();
     const size_t pairs = static_cast<size_t>(groups) + 1;
@@ -132,6 +189,8 @@ bool RegexObject::State::Execute(const Text& subject) {
     size_t start = 0;
     while (start <= len) {
         int rc = pcre2_match(code.get(), subj, len, start, PCRE2_NO_UTF_CHECK, md.get(), mc.get());
+        if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+            rc = pcre2_match(code.get(), subj, len, start, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, md.get(), mc.get());
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) return false;
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.get());

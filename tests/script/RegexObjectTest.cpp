@@ -6,6 +6,7 @@
 
 #include "script/PrintText.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -64,7 +65,9 @@ TEST(RegexObject, RunThatFindsNothingSucceedsWithNoMatches) {
 TEST(RegexObject, InvalidPatternFailsAndLeavesAnEmptyCollection) {
     RegexObject re;
     ASSERT_TRUE(re.RegexCreate("a", "aaa"));
-    for (const char* bad : {"a(b", "[z-a]", "*a", "a{2,1}"}) {
+    // "a)(b" and "a)" would turn valid if the pattern were merely wrapped in
+    // a group of its own.
+    for (const char* bad : {"a(b", "[z-a]", "*a", "a{2,1}", "a)(b", "a)", "(?#x"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(re.RegexCreate(bad, "aaa"));
         EXPECT_EQ(re.MatchCount(), 0);
@@ -124,7 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"EmptyMatchesStepOneCharacter", "x*", "abx", false, true, true, {"", "", "x", ""}},
         OptionCase{"UnicodeEscape", "\\u0041", "zA", true, true, true, {"A"}},
         OptionCase{"UnsetBackReferenceMatchesEmpty", "(a)?b\\1", "b", false, true, true, {"b"}},
-        OptionCase{"BackReference", "(\\w)\\1", "abccd", false, true, true, {"cc"}}),
+        OptionCase{"BackReference", "(\\w)\\1", "abccd", false, true, true, {"cc"}},
+        // The run's time guard wraps the pattern; these keep their meaning.
+        OptionCase{"TopLevelAlternatives", "ab|c", "xcab", false, true, true, {"c", "ab"}},
+        OptionCase{"QuoteOpenToTheEnd", "a\\Q)|", "a)| a", false, true, true, {"a)|"}},
+        OptionCase{"LeadingSetting", "(*NO_START_OPT)b+", "abb", false, true, true, {"bb"}},
+        OptionCase{"OwnCallout", "(?C1)b", "abc", false, true, true, {"b"}},
+        OptionCase{"WholePatternRecursion", "\\((?:[^()]|(?R))*\\)", "x(a(b))", false, true, true, {"(a(b))"}},
+        OptionCase{"CommitEndsTheSearch", "a(*COMMIT)b", "acab", false, true, true, {}},
+        OptionCase{"StartOfSearch", "\\Ga", "aab", false, true, true, {"a", "a"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RegexObject, WordClassIsAsciiOnly) {
@@ -315,6 +326,34 @@ TEST(RegexObject, CatastrophicPatternOnAMegabyteFailsInsteadOfHanging) {
     // The object stays usable.
     ASSERT_TRUE(re.RegexCreate("a{3}$", subject, false, false));
     EXPECT_EQ(re.MatchCount(), 1);
+}
+
+// Quadratic in a single search: each starting position scans the rest of
+// the line. The run's time budget ends such a search from the inside, and
+// the run fails with no matches.
+TEST(RegexObject, QuadraticSearchEndsWithinTheBudgetAsNoMatch) {
+    std::string list;
+    for (int i = 0; i < 100'000; ++i) list += "\" data-id=\"";  // 1.1 MB on one line
+    struct Case {
+        const char* name;
+        const char* pattern;
+        std::string subject;
+    } cases[] = {
+        {"video list on a hostile line", "\" data-id=\"(.*?)\" data-video=\"(.*?)\">\n  ",
+         "<ul>" + list + "\" data-video=\"x\n  </ul>"},
+        {"a*ac", "a*ac", std::string(100'000, 'a') + "xc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegexObject re;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(re.RegexCreate(c.pattern, Text(c.subject)));
+        EXPECT_EQ(re.MatchCount(), 0);
+        EXPECT_EQ(re.SubMatchText(1, 1), Text());
+        // Generous: the budget is seconds, the unbounded search took minutes.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+        ASSERT_TRUE(re.RegexCreate("x", Text(c.subject)));
+    }
 }
 
 TEST(RegexObject, ManyMatchesOnAHugeSubject) {

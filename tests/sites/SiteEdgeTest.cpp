@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -122,6 +123,23 @@ TEST(Utf8BytesToText, OneDefaultCharacterPerMissingCharacterAndEndsAtZero) {
         {"zero byte ends the text", std::string("ab\0cd", 5), "ab"},
     };
     for (const Case& c : cases) EXPECT_EQ(Utf8BytesToText(Bytes(c.in)).str(), c.want) << c.what;
+}
+
+// ---- site 8 ----------------------------------------------------------------
+
+// A list page whose one line repeats the tile's opening 100,000 times: each
+// starting position of the list pattern scans the rest of the line. The run
+// ends within the pattern's time budget with an empty list.
+TEST_F(SiteTest, MeipaiHostileListLineEndsWithAnEmptyList) {
+    std::string line;
+    for (int i = 0; i < 100'000; ++i) line += "\" data-id=\"";
+    Serve(hosts::MeipaiSite, "/square/66", "<html><ul>" + line + "\" data-video=\"x\n  </ul></html>");
+    auto run = std::make_unique<RunRecord>();
+    PrepareForm(*run, 8, Http(hosts::MeipaiSite) + "/square/66");
+    const auto started = std::chrono::steady_clock::now();
+    Parse(*run);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));  // minutes before
+    EXPECT_TRUE(run->form.ListRows().empty());
 }
 
 // ---- site 5: file name and folder ---------------------------------------------
