@@ -175,12 +175,17 @@ QWidget* MainWindow::CreateControl(const ControlSpec& spec, QWidget* parent) {
 void MainWindow::ConnectEvents() {
     auto button = [this](const char* name) { return qobject_cast<QPushButton*>(ControlWidget(name)); };
     connect(button("按钮1"), &QPushButton::clicked, this, [this] {
-        if (parse_) parse_(*this, desktop_);
+        if (parse_ && !closed_) parse_(*this, desktop_);
     });
     connect(button("按钮2"), &QPushButton::clicked, this, [this] { PlayCommand(*this); });
     connect(button("按钮3"), &QPushButton::clicked, this, [this] { SecondParseCommand(*this); });
     connect(button("按钮4"), &QPushButton::clicked, this, [this] { CopyAddressCommand(*this, desktop_); });
     connect(button("按钮5"), &QPushButton::clicked, this, [this] { OpenAddressCommand(*this, desktop_); });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    closed_ = true;
+    QWidget::closeEvent(event);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

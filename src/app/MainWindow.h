@@ -50,6 +50,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();
@@ -60,6 +61,7 @@ private:
 
     Desktop& desktop_;
     ParseHandler parse_;
+    bool closed_ = false;  // clicks still queued when the window closed are dropped
     std::vector<Control> controls_;
     PumpHook previousPump_;
 };

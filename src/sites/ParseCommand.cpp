@@ -129,9 +129,12 @@ void ParseCommand(Form& form, Desktop& desktop) {
     ParseCommand(form, desktop, DefaultParseHooks());
 }
 
+int ParseRunDepth() { return nest.depth; }
+
 void ParseCommand(Form& form, Desktop& desktop, const ParseHooks& hooks) {
-    // A click that arrives after a nested run ended the program does nothing.
-    if (nest.ended) return;
+    // A click that arrives after a nested run ended the program does nothing,
+    // and neither does one that would nest runs deeper than the bound.
+    if (nest.ended || nest.depth >= kMaxParseRunDepth) return;
     NestScope scope;
     ParseRun run(form, desktop, hooks);  // creates the run's RegexObject
     RunFrame(run);

@@ -25,6 +25,16 @@ struct ParseHooks {
 // its play step here; by default nothing is played.
 ParseHooks& DefaultParseHooks();
 
+// Runs nest: while a run lets the window process its messages, another
+// click starts a run inside it. At most this many runs are on the stack at
+// once, the outermost included; a click beyond that is dropped, so a storm
+// of clicks during a blocked fetch cannot pile up runs until the stack
+// gives out.
+inline constexpr int kMaxParseRunDepth = 4;
+
+// Parse runs on the stack now: 0 outside any run.
+int ParseRunDepth();
+
 void ParseCommand(Form& form, Desktop& desktop);
 void ParseCommand(Form& form, Desktop& desktop, const ParseHooks& hooks);
 

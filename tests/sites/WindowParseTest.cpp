@@ -5,8 +5,14 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <chrono>
+#include <deque>
+#include <functional>
+
 #include "SiteTestSupport.h"
 #include "app/MainWindow.h"
+#include "platform/Pump.h"
+#include "support/RawHttpServer.h"
 
 namespace velmo::testing {
 namespace {
@@ -77,6 +83,99 @@ TEST_F(WindowParse, SecondClickDuringAFetchRunsNestedAndBothFinish) {
     EXPECT_EQ(Utf8FromGbk(w.GetText("编辑框2").view()), demo::Samples()[1].expected);
     EXPECT_EQ(Utf8FromGbk(w.GetText("透明标签2").view()), "中文串烧");
     EXPECT_TRUE(desktop.Messages().empty());
+}
+
+// Site 1's page host answers only after a pause, so each run's page fetch
+// blocks while clicks pile up. The window's pump is wrapped: each time a run
+// lets the window process its messages, the next actions of the storm (up to
+// a hundred clicks, or a close) are delivered there, as the event loop
+// delivers the clicks that came in meanwhile, and the depth of runs is seen.
+class ClickStorm : public WindowParse {
+protected:
+    void SetUp() override {
+        WindowParse::SetUp();
+        slow_ = std::make_unique<test::RawHttpServer>([](const test::RecordedRequest&) {
+            test::Reply r;
+            r.Send(test::MakeResponse(200, "OK", {"Content-Type: text/html"}, "<html>slow</html>"), 150);
+            return r;
+        });
+        env_ = std::make_unique<test::ScopedEnv>(
+            "VELMO_CONNECT_TO", std::string(hosts::DjhaihaiSite) + ":80:127.0.0.1:" +
+                                    std::to_string(slow_->Port()) + "," + Demo().ConnectTo());
+        handled = 0;
+        deepest = 0;
+        storm.clear();
+    }
+    void TearDown() override {
+        env_.reset();
+        slow_.reset();
+        WindowParse::TearDown();
+    }
+
+    static void WatchAndStorm() {
+        SetPumpHook([] {
+            deepest = std::max(deepest, ParseRunDepth());
+            for (int k = 0; k < 100 && !storm.empty(); ++k) {
+                std::function<void()> action = std::move(storm.front());
+                storm.pop_front();
+                action();
+            }
+            QCoreApplication::processEvents();
+        });
+    }
+    static void AddClicks(QPushButton* button, int n) {
+        for (int i = 0; i < n; ++i) storm.push_back([button] { button->click(); });
+    }
+    static void CountingHandler(Form& form, Desktop& desktop) {
+        ++handled;
+        ParseCommand(form, desktop, ParseHooks{});
+    }
+
+    std::unique_ptr<test::RawHttpServer> slow_;
+    std::unique_ptr<test::ScopedEnv> env_;
+    static inline int handled = 0, deepest = 0;
+    static inline std::deque<std::function<void()>> storm;
+};
+
+TEST_F(ClickStorm, RunsNestNoDeeperThanTheBoundAndTheRestAreDropped) {
+    RecordingDesktop desktop;
+    app::MainWindow w(desktop, &ClickStorm::CountingHandler);
+    WatchAndStorm();
+    auto* button = qobject_cast<QPushButton*>(w.ControlWidget("按钮1"));
+    AddClicks(button, 1500);
+    const auto started = std::chrono::steady_clock::now();
+    Click(w, 1, demo::Samples()[1].input);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    EXPECT_TRUE(storm.empty());
+    EXPECT_EQ(handled, 1501);  // every click reached the handler...
+    EXPECT_EQ(deepest, kMaxParseRunDepth);  // ...runs nested only this deep...
+    // ...and only the runs that were allowed fetched the page.
+    const size_t runs = slow_->RequestCount();
+    EXPECT_GE(runs, static_cast<size_t>(kMaxParseRunDepth));
+    EXPECT_LT(runs, 1501u / 10);
+    EXPECT_EQ(ParseRunDepth(), 0);
+    // Once the storm is over a click runs as before.
+    Click(w, 1, demo::Samples()[1].input);
+    EXPECT_EQ(slow_->RequestCount(), runs + 1);
+}
+
+TEST_F(ClickStorm, ClosingDuringTheStormEndsIt) {
+    RecordingDesktop desktop;
+    app::MainWindow w(desktop, &ClickStorm::CountingHandler);
+    w.show();
+    WatchAndStorm();
+    auto* button = qobject_cast<QPushButton*>(w.ControlWidget("按钮1"));
+    AddClicks(button, 1);
+    storm.push_back([&w] { w.close(); });
+    AddClicks(button, 300);
+    const auto started = std::chrono::steady_clock::now();
+    Click(w, 1, demo::Samples()[1].input);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    EXPECT_TRUE(storm.empty());
+    EXPECT_FALSE(w.isVisible());
+    // The click before the close ran nested; those after it were dropped.
+    EXPECT_EQ(deepest, 2);
+    EXPECT_EQ(slow_->RequestCount(), 2u);
 }
 
 }  // namespace
