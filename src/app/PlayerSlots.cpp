@@ -1,20 +1,90 @@
-// Empty player slots that keep their place in the start-up and exit order.
+// The player tree of the program: made first at start-up (the engines make
+// their media hosting ready as they are made), embedded in the main window
+// once the skin is on, destroyed first at exit; and the play step.
 #include "app/PlayerSlots.h"
 
+#include <QWidget>
+
+#include "app/ControlTable.h"
 #include "app/Lifecycle.h"
 #include "platform/Form.h"
+#include "player/PlayerObject.h"
+
+#if VELMO_HAVE_ENGINES
+#include "player/EngineFactory.h"
+#include "player/RightClickFilter.h"
+#endif
 
 namespace velmo::app {
 
-void ConstructPlayerTree() { LogLifecycle("construct player tree"); }
-void ConstructSubclassTable() { LogLifecycle("construct subclass table"); }
-void EmbedPlayer(QWidget&) { LogLifecycle("embed player"); }
-void DestroyPlayerTree() { LogLifecycle("exit: destroy player"); }
-void FreeSubclassTable() { LogLifecycle("exit: free subclass table"); }
+namespace {
+
+std::unique_ptr<player::PlayerObject>& Player() {
+    static std::unique_ptr<player::PlayerObject> player;
+    return player;
+}
+
+PlayerEngineMaker& Maker() {
+    static PlayerEngineMaker maker;
+    return maker;
+}
+
+PlayerEngines BuiltInEngines() {
+    PlayerEngines engines;
+#if VELMO_HAVE_ENGINES
+    // The movie engine first, then the Media Player engine, as the tree is built.
+    engines.flash = player::MakeFlashEngine();
+    engines.media = player::MakeMediaEngine();
+#endif
+    return engines;
+}
+
+}  // namespace
+
+void SetPlayerEngineMaker(PlayerEngineMaker maker) { Maker() = std::move(maker); }
+
+player::PlayerObject* ProgramPlayer() { return Player().get(); }
+
+void ConstructPlayerTree() {
+    PlayerEngines engines = Maker() ? Maker()() : BuiltInEngines();
+    Player() = std::make_unique<player::PlayerObject>(std::move(engines.flash), std::move(engines.media));
+    LogLifecycle("construct player tree");
+}
+
+void ConstructSubclassTable() {
+    // The table starts empty; the engines' right-click filters add to it.
+    LogLifecycle("construct subclass table");
+}
+
+void EmbedPlayer(QWidget& window) {
+    // Whether the engines' windows could be made is not examined.
+    if (Player()) Player()->Embed(&window, kPlayerLeft, kPlayerTop, kPlayerWidth, kPlayerHeight);
+    LogLifecycle("embed player");
+}
+
+void DestroyPlayerTree() {
+    // From the process's exit handlers the toolkit may already be gone, so
+    // the engines' windows are left to the end of the process then.
+    if (Player() && ExitRoutine::RunningFromExitHandlers()) (void)Player().release();
+    Player().reset();
+    LogLifecycle("exit: destroy player");
+}
+
+void FreeSubclassTable() {
+#if VELMO_HAVE_ENGINES
+    player::FreeSubclassTable();
+#endif
+    LogLifecycle("exit: free subclass table");
+}
 
 void PlayResult(Form& form) {
-    // The address the player will be given; no player is embedded yet.
-    (void)form.GetText("编辑框2");
+    player::PlayerObject* player = Player().get();
+    if (!player) return;
+    // Both in/out texts are dropped afterwards; the title Play finds is
+    // kept by the player itself.
+    Text address = form.GetText("编辑框2");
+    Text title;
+    player->Play(address, title);
 }
 
 }  // namespace velmo::app

@@ -18,6 +18,7 @@
 #include "app/SkinFile.h"
 #include "platform/Automation.h"
 #include "platform/Com.h"
+#include "player/XmlHttp.h"
 
 namespace velmo::app {
 
@@ -36,6 +37,8 @@ ProgramObjects& Objects() {
 
 void ConstructProgramObjects() {
     ConstructPlayerTree();
+    // The XMLHTTP ProgIDs make objects that can send the player's requests.
+    player::RegisterXmlHttpRequests(AutomationRegistry::Global());
     ReleaseProgramXmlHttp();  // the holder starts empty
     LogLifecycle("construct xmlhttp holder");
     Objects().skin = std::make_unique<SkinEngine>();

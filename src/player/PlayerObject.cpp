@@ -9,8 +9,69 @@
 
 namespace velmo::player {
 
+namespace {
+
+// Stand-ins for an engine that could not be made: every call is taken,
+// nothing plays, every answer is empty or 0.
+class NoFlashEngine : public FlashEngine {
+public:
+    void Create(WindowHandle, int, int, int, int, RightClickCallback) override {}
+    int Show(int) override { return 0; }
+    void Move(int, int, int, int) override {}
+    WindowHandle ParentWindow() override { return nullptr; }
+    void SetUrl(const Text&) override {}
+    void SetVolume(int) override {}
+    void Stop() override {}
+    void Play() override {}
+    void Seek(int) override {}
+    Text TotalTimeText() override { return Text(); }
+    Text PositionTimeText() override { return Text(); }
+    int TotalSeconds() override { return 0; }
+    int PositionSeconds() override { return 0; }
+    Text MovieUrl() override { return Text(); }
+    Text TimeText() override { return Text(); }
+    int State() override { return 0; }
+    Bytes CachedMedia() override { return Bytes(); }
+};
+
+class NoMediaEngine : public MediaEngine {
+public:
+    int Create(WindowHandle, int, int, int, int, RightClickCallback) override { return 0; }
+    int Show(int) override { return 0; }
+    void Move(int, int, int, int) override {}
+    WindowHandle ParentWindow() override { return nullptr; }
+    void SetUrl(const Text&) override {}
+    void SetVolume(int) override {}
+    void Stop() override {}
+    int PlayPause() override { return 0; }
+    void SetPosition(int) override {}
+    Text DurationText() override { return Text(); }
+    Text PositionText() override { return Text(); }
+    double Duration() override { return 0; }
+    double Position() override { return 0; }
+    Text CurrentUrl() override { return Text(); }
+    Text TimeText() override { return Text(); }
+    int PlayState() override { return 0; }
+    Text FileType() override { return Text(); }
+    Bytes CachedMedia() override { return Bytes(); }
+    int ToggleMute() override { return 0; }
+    int BufferingProgress() override { return 0; }
+    Text Title() override { return Text(); }
+    Text Author() override { return Text(); }
+    int SetChannel(int) override { return 0; }
+    void Next() override {}
+    void Previous() override {}
+    int DownloadProgress() override { return 0; }
+    void SetPlayCount(int) override {}
+    int ImageWidth() override { return 0; }
+    int ImageHeight() override { return 0; }
+};
+
+}  // namespace
+
 PlayerObject::PlayerObject(std::unique_ptr<FlashEngine> flash, std::unique_ptr<MediaEngine> media)
-    : flash_(std::move(flash)), media_(std::move(media)) {}
+    : flash_(flash ? std::move(flash) : std::make_unique<NoFlashEngine>()),
+      media_(media ? std::move(media) : std::make_unique<NoMediaEngine>()) {}
 
 PlayerObject::~PlayerObject() {
     flash_.reset();

@@ -19,7 +19,9 @@ enum PlayerState { kStopped = 0, kBuffering = 1, kPaused = 2, kPlaying = 3, kBus
 
 class PlayerObject {
 public:
-    // The player owns both engines from here on.
+    // The player owns both engines from here on. A missing engine (one that
+    // could not be made) is replaced by one that takes every call and plays
+    // nothing, so the player still resolves and "plays" without engines.
     PlayerObject(std::unique_ptr<FlashEngine> flash, std::unique_ptr<MediaEngine> media);
     // Destroys the movie engine, then the Media Player engine.
     ~PlayerObject();

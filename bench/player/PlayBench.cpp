@@ -1,0 +1,108 @@
+// What the play steps of one parse cost in the window: seventeen PlayResult
+// calls, each reading 编辑框2 from the real widget and handing it to the
+// player's Play (no special form, so no request), which opens it in the
+// engine its extension picks. Measured with engines that take the address
+// and do nothing else, as the media engines do until control returns to
+// the event loop; and with no engines at all, as when they cannot be made.
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include "app/MainWindow.h"
+#include "app/PlayerSlots.h"
+#include "platform/CodePage.h"
+#include "player/PlayerObject.h"
+#include "player/RecordingEngines.h"
+
+namespace velmo::app {
+namespace {
+
+class NoDesktop : public Desktop {
+public:
+    void MessageBox(const Text&, const Text&) override {}
+    void OpenAddress(const Text&) override {}
+    void SetClipboardText(const Text&) override {}
+    void EndProgram(int) override {}
+};
+
+// Engines that keep the address, like the media engines' deferred load.
+class KeepFlash : public player::RecordingFlashEngine {
+public:
+    using RecordingFlashEngine::RecordingFlashEngine;
+    void SetUrl(const Text& address) override { last_ = address; }
+    void Move(int, int, int, int) override {}
+    int Show(int show) override { return show; }
+    void Stop() override {}
+
+private:
+    Text last_;
+};
+
+class KeepMedia : public player::RecordingMediaEngine {
+public:
+    using RecordingMediaEngine::RecordingMediaEngine;
+    void SetUrl(const Text& address) override { last_ = address; }
+    void Move(int, int, int, int) override {}
+    int Show(int show) override { return show; }
+    void Stop() override {}
+
+private:
+    Text last_;
+};
+
+void SeventeenPlaySteps(benchmark::State& state, bool withEngines, const char* address) {
+    SetPlayerEngineMaker([withEngines] {
+        PlayerEngines e;
+        if (withEngines) {
+            auto log = std::make_shared<player::EngineLog>();
+            auto answers = std::make_shared<player::EngineAnswers>();
+            e.flash = std::make_unique<KeepFlash>(log, answers);
+            e.media = std::make_unique<KeepMedia>(log, answers);
+        }
+        return e;
+    });
+    ConstructPlayerTree();
+    NoDesktop desktop;
+    MainWindow window(desktop, nullptr);
+    EmbedPlayer(window);
+    window.SetText("编辑框2", Gbk(address));
+    for (auto _ : state) {
+        for (int step = 0; step < 17; ++step) PlayResult(window);
+    }
+    state.SetItemsProcessed(state.iterations() * 17);
+    DestroyPlayerTree();
+    SetPlayerEngineMaker({});
+}
+
+void BM_ParsePlaySteps_DjAddress(benchmark::State& state) {
+    SeventeenPlaySteps(state, true, "http://mp3.yaoting.com/dance/2017/1088.mp3");
+}
+BENCHMARK(BM_ParsePlaySteps_DjAddress)->Unit(benchmark::kMicrosecond);
+
+void BM_ParsePlaySteps_VideoAddress(benchmark::State& state) {
+    SeventeenPlaySteps(state, true, "http://gslb.miaopai.com/stream/Ab3dEf__.mp4");
+}
+BENCHMARK(BM_ParsePlaySteps_VideoAddress)->Unit(benchmark::kMicrosecond);
+
+void BM_ParsePlaySteps_ChineseTitleForm(benchmark::State& state) {
+    SeventeenPlaySteps(state, true, "http://www.djyule.com/music/舞曲317885.mp3|夜店舞曲 慢摇串烧");
+}
+BENCHMARK(BM_ParsePlaySteps_ChineseTitleForm)->Unit(benchmark::kMicrosecond);
+
+void BM_ParsePlaySteps_NoEngines(benchmark::State& state) {
+    SeventeenPlaySteps(state, false, "http://mp3.yaoting.com/dance/2017/1088.mp3");
+}
+BENCHMARK(BM_ParsePlaySteps_NoEngines)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace velmo::app
+
+int main(int argc, char** argv) {
+    static char platform[] = "QT_QPA_PLATFORM=offscreen";
+    if (!getenv("QT_QPA_PLATFORM")) putenv(platform);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
