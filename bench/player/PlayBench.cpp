@@ -3,7 +3,8 @@
 // player's Play (no special form, so no request), which opens it in the
 // engine its extension picks. Measured with engines that take the address
 // and do nothing else, as the media engines do until control returns to
-// the event loop; and with no engines at all, as when they cannot be made.
+// the event loop; with no engines at all, as when they cannot be made; and
+// with the engines the program is built with, headless.
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -50,10 +51,13 @@ private:
     Text last_;
 };
 
-void SeventeenPlaySteps(benchmark::State& state, bool withEngines, const char* address) {
-    SetPlayerEngineMaker([withEngines] {
+enum class Engines { Keeping, None, BuiltIn };
+
+void SeventeenPlaySteps(benchmark::State& state, Engines kind, const char* address) {
+    if (kind == Engines::BuiltIn) SetPlayerEngineMaker({});
+    else SetPlayerEngineMaker([kind] {
         PlayerEngines e;
-        if (withEngines) {
+        if (kind == Engines::Keeping) {
             auto log = std::make_shared<player::EngineLog>();
             auto answers = std::make_shared<player::EngineAnswers>();
             e.flash = std::make_unique<KeepFlash>(log, answers);
@@ -75,24 +79,38 @@ void SeventeenPlaySteps(benchmark::State& state, bool withEngines, const char* a
 }
 
 void BM_ParsePlaySteps_DjAddress(benchmark::State& state) {
-    SeventeenPlaySteps(state, true, "http://mp3.yaoting.com/dance/2017/1088.mp3");
+    SeventeenPlaySteps(state, Engines::Keeping, "http://mp3.yaoting.com/dance/2017/1088.mp3");
 }
 BENCHMARK(BM_ParsePlaySteps_DjAddress)->Unit(benchmark::kMicrosecond);
 
 void BM_ParsePlaySteps_VideoAddress(benchmark::State& state) {
-    SeventeenPlaySteps(state, true, "http://gslb.miaopai.com/stream/Ab3dEf__.mp4");
+    SeventeenPlaySteps(state, Engines::Keeping, "http://gslb.miaopai.com/stream/Ab3dEf__.mp4");
 }
 BENCHMARK(BM_ParsePlaySteps_VideoAddress)->Unit(benchmark::kMicrosecond);
 
 void BM_ParsePlaySteps_ChineseTitleForm(benchmark::State& state) {
-    SeventeenPlaySteps(state, true, "http://www.djyule.com/music/舞曲317885.mp3|夜店舞曲 慢摇串烧");
+    SeventeenPlaySteps(state, Engines::Keeping, "http://www.djyule.com/music/舞曲317885.mp3|夜店舞曲 慢摇串烧");
 }
 BENCHMARK(BM_ParsePlaySteps_ChineseTitleForm)->Unit(benchmark::kMicrosecond);
 
 void BM_ParsePlaySteps_NoEngines(benchmark::State& state) {
-    SeventeenPlaySteps(state, false, "http://mp3.yaoting.com/dance/2017/1088.mp3");
+    SeventeenPlaySteps(state, Engines::None, "http://mp3.yaoting.com/dance/2017/1088.mp3");
 }
 BENCHMARK(BM_ParsePlaySteps_NoEngines)->Unit(benchmark::kMicrosecond);
+
+#if VELMO_HAVE_ENGINES
+// The engines the program is built with (headless here): each step sets the
+// movie variable or records the address; the load waits for the event loop.
+void BM_ParsePlaySteps_BuiltInEngines(benchmark::State& state) {
+    SeventeenPlaySteps(state, Engines::BuiltIn, "http://mp3.yaoting.com/dance/2017/1088.mp3");
+}
+BENCHMARK(BM_ParsePlaySteps_BuiltInEngines)->Unit(benchmark::kMicrosecond);
+
+void BM_ParsePlaySteps_BuiltInMovieEngine(benchmark::State& state) {
+    SeventeenPlaySteps(state, Engines::BuiltIn, "http://gslb.miaopai.com/stream/Ab3dEf__.mp4");
+}
+BENCHMARK(BM_ParsePlaySteps_BuiltInMovieEngine)->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace
 }  // namespace velmo::app

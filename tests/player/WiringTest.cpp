@@ -4,7 +4,9 @@
 // real ones, so what each engine was given can be checked.
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QThread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -154,6 +156,48 @@ TEST_F(PlayerWiring, AfterExitThePlayStepPlaysNothing) {
     Click("按钮2");
     EXPECT_TRUE(log_->calls.empty());
 }
+
+#if VELMO_HAVE_ENGINES
+// With the engines the program is built with (headless on the offscreen
+// platform): the seventeen play steps of a parse set the same address
+// seventeen times, and the media server sees it opened once.
+TEST_F(PlayerWiring, AParseInTheWindowOpensTheMediaOnce) {
+    window_.reset();
+    app::DestroyPlayerTree();
+    app::SetPlayerEngineMaker({});
+    app::ConstructPlayerTree();
+    window_ = std::make_unique<app::MainWindow>(desktop_, [](Form& f, Desktop& d) { ParseCommand(f, d); });
+    app::EmbedPlayer(*window_);
+
+    const demo::Sample& sample = demo::Samples()[3];
+    ParseInWindow(3, sample.input);
+    ASSERT_EQ(Utf8FromGbk(window_->GetText("编辑框2").view()), sample.expected);
+    const std::string path = sample.expected.substr(sample.expected.find('/', 7));
+    auto opens = [&] {
+        int n = 0;
+        for (const auto& r : Requests()) {
+            const std::string range = r.Header("Range");
+            if (r.HostName() == hosts::YaotingMedia && r.path == path && (range.empty() || range == "bytes=0-")) ++n;
+        }
+        return n;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    auto pumpUntil = [&](auto done) {
+        while (!done()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(5);
+        }
+    };
+    pumpUntil([&] { return opens() > 0 || clock.elapsed() > 20000; });
+    // A second open, were there one, would follow at once.
+    const qint64 first = clock.elapsed();
+    pumpUntil([&] { return clock.elapsed() > first + 1000; });
+    EXPECT_EQ(opens(), 1);
+    EXPECT_EQ(app::ProgramPlayer()->Engine(), 1);
+    EXPECT_EQ(Utf8FromGbk(app::ProgramPlayer()->CurrentUrl().view()), sample.expected);
+}
+#endif
 
 // ---- start-up and exit, in a child process each --------------------------------
 
