@@ -72,7 +72,9 @@ void DestroyPlayerTree() {
 
 void FreeSubclassTable() {
 #if VELMO_HAVE_ENGINES
-    player::FreeSubclassTable();
+    // From the exit handlers the table and the widgets it names may already
+    // be destroyed; the process is ending, so there is nothing left to free.
+    if (!ExitRoutine::RunningFromExitHandlers()) player::FreeSubclassTable();
 #endif
     LogLifecycle("exit: free subclass table");
 }
