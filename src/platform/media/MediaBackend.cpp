@@ -78,7 +78,11 @@ MediaBackend::MediaBackend(int64_t windowId) : context_(std::make_unique<QObject
     SetLavfOptions(mpv_, "stream-lavf-o");
     if (windowId != 0) {
         SetOption(mpv_, "wid", std::to_string(windowId).c_str());
-        SetOption(mpv_, "vo", "gpu,x11");
+        // x11 only: with the gpu output first, mpv's OpenGL on its own Xlib
+        // connection in its video thread broke the window's X connection
+        // when one video followed another ("[xcb] Unknown sequence number",
+        // "I/O error"), and Xlib then ended the process from that thread.
+        SetOption(mpv_, "vo", "x11");
     } else {
         SetOption(mpv_, "vo", "null");
         SetOption(mpv_, "ao", "null");
