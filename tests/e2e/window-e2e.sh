@@ -2,7 +2,8 @@
 # The program as a user meets it: the real velmo in a real X window (Xvfb,
 # the xcb platform), against velmo-demo-server, driven with the mouse and the
 # keyboard through xdotool (window-driver.sh). The clipboard is read with
-# xclip; the desktop's open action is a recording xdg-open first on PATH.
+# xclip; the desktop's open action is a recording xdg-open first on PATH; the
+# player's state comes from the window's log.
 #
 #   tests/e2e/window-e2e.sh [BUILD-DIR]      (default build/release)
 #
@@ -30,9 +31,14 @@ expected_field() {  # expected_field SITE INPUT PYTHON-EXPRESSION-ON-d
 meipai_input=http://www.meipai.com/square/13
 row2=$(expected_field 8 "$meipai_input" "d['超级列表框1'][1][0]")
 meipai_address=$("$cli" decode "$row2")
-dj_input=http://www.djye.com/play/46210.html
-dj_address=$(expected_field 0 "$dj_input" "d['编辑框2']")
-[ -n "$meipai_address" ] && [ -n "$dj_address" ] || fail "velmo-cli gave no expected addresses"
+# dj水晶网: a DJ site whose demo media has a picture, so it plays also where
+# there is no sound device (an audio-only file ends at once without one).
+dj_input=http://www.djsj.com/play/55120.html
+dj_address=$(expected_field 2 "$dj_input" "d['编辑框2']")
+video_input=http://www.kuaishou.com/photo/5219/3xhq8fz
+video_address=$(expected_field 10 "$video_input" "d['编辑框2']")
+[ -n "$meipai_address" ] && [ -n "$dj_address" ] && [ -n "$video_address" ] ||
+  fail "velmo-cli gave no expected addresses"
 
 step "site 8: the 美拍 list, the second row decoded, copied"
 parse 8 "$meipai_input"
@@ -41,6 +47,9 @@ xdotool key Down                        # the second row, scrolled into view
 double_click "${VIDEO_LIST_ROW[@]}"     # its column 0 into 编辑框4
 click "${SECOND[@]}"                    # 二次解析
 copy_and_check "$meipai_address"
+
+step "点我播放: the player plays 编辑框2"
+play_and_check "${PLAY[@]}" "$meipai_address"
 
 step "打开视频地址: the address reaches the desktop's open action as one argument"
 click "${OPEN[@]}"
@@ -55,11 +64,16 @@ done
 sleep 0.5  # an open would have been started by now
 [ "$(wc -l <"$opened")" -eq 1 ] || fail "a refused address was opened: $(cat "$opened")"
 
-step "site 0 (a DJ site): the address, copied"
-parse 0 "$dj_input"
+step "site 2 (a DJ site): the address, played, copied"
+before=$(count_lines "$log" "player: playing $dj_address")
+parse 2 "$dj_input"
+wait_for 30 "the player to play $dj_address" more_lines_than "$before" "player: playing $dj_address"
 copy_and_check "$dj_address"
-echo "NOTE: the playing steps (a DJ site and a video site reach the playing state, 点我播放)" \
-     "are skipped: the window has no player yet"
+
+step "site 10 (a video site): the address, played"
+before=$(count_lines "$log" "player: playing $video_address")
+parse 10 "$video_input"
+wait_for 30 "the player to play $video_address" more_lines_than "$before" "player: playing $video_address"
 
 step "closing the window ends the program through the exit routine"
 kill -TERM "$velmo_pid"
