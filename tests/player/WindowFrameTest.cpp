@@ -1,0 +1,75 @@
+// Under a real X server (Xvfb), each engine shows the demo video's picture
+// in its window: the test pauses on a frame and reads the screen back. On
+// any other platform (the offscreen one of the plain test run) it is skipped.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include <memory>
+
+#include "player/EngineFixture.h"
+#include "player/FlvPlayer.h"
+#include "player/MediaPlayerControl.h"
+
+namespace velmo::player {
+namespace {
+
+using test::kMediaHost;
+using test::MediaServer;
+using test::WaitFor;
+
+// The share of pixels in the rectangle that are not near black.
+double LitShare(const QImage& image, const QRect& r) {
+    int lit = 0, all = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 4)
+        for (int x = r.left(); x <= r.right(); x += 4) {
+            QColor c = image.pixelColor(x, y);
+            ++all;
+            if (c.red() + c.green() + c.blue() > 120) ++lit;
+        }
+    return all ? static_cast<double>(lit) / all : 0;
+}
+
+QImage GrabWindow(QWidget& window, const char* name) {
+    QImage shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+    if (const char* dir = std::getenv("VELMO_SHOT_DIR")) shot.save(QString(dir) + "/" + name + ".png");
+    return shot;
+}
+
+TEST(WindowFrameTest, EachEngineShowsAFrameOfTheDemoVideo) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+    MediaServer server;
+    const QRect video(4, 120, 520, 328);
+    {
+        QWidget window;
+        window.resize(528, 452);
+        window.show();
+        MediaPlayerControl m;
+        m.Create(&window, video.x(), video.y(), video.width(), video.height());
+        ASSERT_TRUE(m.Backend()->Ok());
+        m.SetUrl(Text(kMediaHost) + "/sample.mp4");
+        ASSERT_TRUE(WaitFor([&] { return m.PlayState() == 3; }));
+        m.PlayPause();  // pause on the first frames
+        test::Spin(500);
+        EXPECT_GT(LitShare(GrabWindow(window, "media-engine"), video), 0.5);
+    }
+    {
+        QWidget window;
+        window.resize(528, 452);
+        window.show();
+        FlvPlayer p;
+        p.Create(&window, video.x(), video.y(), video.width(), video.height());
+        p.SetUrl(Text(kMediaHost) + "/sample.flv");
+        ASSERT_TRUE(WaitFor([&] { return p.State() == 1; }));
+        p.Play();  // pause
+        test::Spin(500);
+        EXPECT_GT(LitShare(GrabWindow(window, "movie-engine"), video), 0.5);
+    }
+}
+
+}  // namespace
+}  // namespace velmo::player
