@@ -22,7 +22,7 @@ int FlashControl::Create(WindowHandle parent, int left, int top, int width, int 
     left_ = left, top_ = top, width_ = width, height_ = height;
     auto* p = static_cast<QWidget*>(parent);
     if (p) window_ = MakeVideoWindow(p, left, top, width, height);
-    backend_ = std::make_unique<MediaBackend>(VideoWindowId(window_));
+    backend_ = MakeBackendFor(window_);
     movie_ = std::make_unique<MovieRuntime>(*backend_);
     if (!p) return 0;
     // The parent's whole tree, not only our window.

@@ -43,6 +43,7 @@ public:
     // The movie itself (null before Create); what CopyControlTo and
     // ControlObject hand out.
     MovieRuntime* ControlObject() const { return movie_.get(); }
+    void CopyControlTo(MovieRuntime*& target) const { target = movie_.get(); }
     void ReleaseControl();
     // The backend under the movie (null before Create); for tests.
     MediaBackend* Backend() const { return backend_.get(); }

@@ -35,7 +35,7 @@ int MediaPlayerControl::Create(WindowHandle parent, int left, int top, int width
     left_ = left, top_ = top, width_ = width, height_ = height;
     auto* p = static_cast<QWidget*>(parent);
     if (p) window_ = MakeVideoWindow(p, left, top, width, height);
-    backend_ = std::make_unique<MediaBackend>(VideoWindowId(window_));
+    backend_ = MakeBackendFor(window_);
     SetUiMode(0);
     SetContextMenu(0);
     SetStretchToFit(1);

@@ -19,9 +19,11 @@ QWidget* MakeVideoWindow(QWidget* parent, int left, int top, int width, int heig
     return w;
 }
 
-int64_t VideoWindowId(QWidget* window) {
-    if (!window || QGuiApplication::platformName() != "xcb") return 0;
-    return static_cast<int64_t>(window->winId());
+std::unique_ptr<MediaBackend> MakeBackendFor(QWidget* window) {
+    const QString platform = QGuiApplication::platformName();
+    if (!window || platform == "offscreen" || platform == "minimal") return std::make_unique<MediaBackend>(0, false);
+    if (platform != "xcb") return std::make_unique<MediaBackend>(0, true);
+    return std::make_unique<MediaBackend>(static_cast<int64_t>(window->winId()), true);
 }
 
 }  // namespace velmo::player

@@ -45,7 +45,7 @@ void SetLavfOptions(mpv_handle* mpv, const char* option) {
 
 }  // namespace
 
-MediaBackend::MediaBackend(int64_t windowId) : context_(std::make_unique<QObject>()) {
+MediaBackend::MediaBackend(int64_t windowId, bool audio) : context_(std::make_unique<QObject>()) {
     // mpv refuses to start unless numbers are read and written the C way.
     std::setlocale(LC_NUMERIC, "C");
     mpv_ = mpv_create();
@@ -85,8 +85,8 @@ MediaBackend::MediaBackend(int64_t windowId) : context_(std::make_unique<QObject
         SetOption(mpv_, "vo", "x11");
     } else {
         SetOption(mpv_, "vo", "null");
-        SetOption(mpv_, "ao", "null");
     }
+    if (!audio) SetOption(mpv_, "ao", "null");
     if (mpv_initialize(mpv_) < 0) {
         mpv_terminate_destroy(mpv_);
         mpv_ = nullptr;

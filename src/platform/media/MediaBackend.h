@@ -55,9 +55,9 @@ enum class MediaPhase {
 
 class MediaBackend {
 public:
-    // windowId: the native window to render into; 0 for no video and audio
-    // output at all (tests, offscreen).
-    explicit MediaBackend(int64_t windowId = 0);
+    // windowId: the native X11 window to render into; 0 for no video output.
+    // audio: whether sound is played (off in tests and offscreen).
+    explicit MediaBackend(int64_t windowId = 0, bool audio = false);
     ~MediaBackend();
     MediaBackend(const MediaBackend&) = delete;
     MediaBackend& operator=(const MediaBackend&) = delete;
