@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/TransferLimits.h"
+
 namespace velmo::app {
 
 namespace {
@@ -75,6 +77,7 @@ void ExitRoutine::Run() {
     ExitState& s = State();
     if (!s.registered || s.started) return;
     s.started = true;  // before running: an end requested inside the routine must not re-enter it
+    AbortTransfers();  // the program is ending: no transfer may hold it
     if (s.routine) s.routine();
 }
 

@@ -18,6 +18,8 @@
 #include "app/SkinFile.h"
 #include "platform/Automation.h"
 #include "platform/Com.h"
+#include "platform/TransferLimits.h"
+#include "platform/UrlCache.h"
 #include "player/XmlHttp.h"
 
 namespace velmo::app {
@@ -61,10 +63,14 @@ void ExitSteps() {
 void ModuleInitialiserWithNothingToDo() {}
 
 // SIGINT and SIGTERM leave the message loop, so the exit routine runs on the
-// ordinary path. The handler only writes to a pipe; the loop reads it.
+// ordinary path. The handler only writes to a pipe, which the loop reads,
+// and ends the transfers in flight: a command blocked in a fetch returns
+// within a second, and every later fetch fails at once, so control gets back
+// to the loop quickly.
 int signalPipe[2] = {-1, -1};
 
 void OnSignal(int) {
+    AbortTransfers();
     const char byte = 1;
     [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
 }
@@ -125,6 +131,11 @@ int RunApplication(int& argc, char** argv, StartupOptions options) {
     ExitRoutine::Register(&ExitSteps);
     LogLifecycle("exit routine registered");
     QuitOnSignals(app);
+    // Closing the window inside a command that lets messages through ends
+    // the program once the command returns: its remaining fetches must not
+    // hold it.
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [] { AbortTransfers(); });
+    RemoveAbandonedUrlCaches();
 
     // 4. The module initialisers; the third makes the XMLHTTP object.
     ModuleInitialiserWithNothingToDo();

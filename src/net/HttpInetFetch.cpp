@@ -57,10 +57,8 @@ Bytes HttpInetFetch(const Text& Url, RequestOptions& o) {
     // Cookies present: the platform's own cookies are off for the request;
     // absent: the process-wide store applies.
     if (!o.Cookies) req.cookies = ProcessCookieStore();
+    // The transport never follows a redirect from https down to plain http.
     req.followRedirects = !o.NoRedirect.value_or(false);
-    // An https request does not follow a redirect down to plain http; a
-    // plain one may go up to https.
-    req.redirectToHttp = !https;
 
     CompleteInetHeaders(headers, Url, o.Cookies.value_or(Text()));
     WriteOut(o.Headers, headers);
@@ -76,7 +74,10 @@ Bytes HttpInetFetch(const Text& Url, RequestOptions& o) {
     }
 
     HttpResponse resp = HttpPerform(req);
-    Bytes body(std::move(resp.body));
+    // A body that broke off, stalled or outgrew the page cap is no page:
+    // the caller gets nothing rather than a part that looks whole.
+    Bytes body;
+    if (resp.failure == HttpFailure::None) body = Bytes(std::move(resp.body));
     Text responseHeaders;
     if (resp.headers.empty() || resp.headers.size() >= static_cast<size_t>(kHeaderBuffer))
         responseHeaders = BlankText(kHeaderBuffer);

@@ -121,7 +121,9 @@ void RequestObject::Send(const Bytes& body) {
     if (resp.failure != HttpFailure::None && resp.failure != HttpFailure::Body) return;
     status_ = resp.status;
     rawHeaders_ = std::move(resp.headers);
-    body_ = Bytes(std::move(resp.body));
+    // A body that broke off, stalled or outgrew its cap is not handed out as
+    // if it were whole: the response keeps its status and headers only.
+    if (resp.failure == HttpFailure::None) body_ = Bytes(std::move(resp.body));
 }
 
 Text RequestObject::GetallResponseHeaders() const {

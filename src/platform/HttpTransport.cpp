@@ -11,8 +11,12 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <optional>
+#include <string_view>
 
 #include "platform/ConnectTo.h"
+#include "platform/TransferLimits.h"
 
 namespace velmo {
 
@@ -32,7 +36,15 @@ bool GlobalInit() {
     return ok;
 }
 
-std::atomic<uint64_t> g_maxBody{uint64_t{2} << 30};
+std::mutex g_caMutex;
+std::string g_caFile;  // empty: the system's certificate store
+
+// A body is reserved up to this much from its Content-Length; beyond it the
+// buffer grows as bytes really arrive, so a made-up length costs nothing.
+constexpr size_t kReserveAtMost = size_t{1} << 20;
+
+// Drops a body and the memory behind it.
+void ReleaseBody(std::string& body) { std::string().swap(body); }
 
 // A list of strings for libcurl, freed with its owner.
 struct SList {
@@ -125,7 +137,10 @@ struct Transfer {
     bool stopAfterHead = false;  // a HEAD that carries a body: no body follows its head
     bool headDone = false;
     bool stalled = false;
-    bool stalledConnecting = false;
+    bool aborted = false;        // AbortTransfers was called
+    bool downgrade = false;      // a redirect from https to plain http was refused
+    bool outOfMemory = false;
+    bool followRedirects = true;
     uint64_t maxBody = 0;
     const std::function<bool(const HttpResponse&, std::string_view)>* sink = nullptr;
     long connectLimitMs = 0;
@@ -137,6 +152,48 @@ struct Transfer {
 
     void Touch() { lastActivity = std::chrono::steady_clock::now(); }
 };
+
+// The value of the first "Location:" line of a header block, trimmed, the
+// line libcurl follows.
+std::optional<std::string> LocationOf(std::string_view block) {
+    size_t pos = 0;
+    while (pos < block.size()) {
+        size_t eol = block.find("\r\n", pos);
+        if (eol == std::string_view::npos) eol = block.size();
+        std::string_view line = block.substr(pos, eol - pos);
+        pos = eol + 2;
+        if (line.size() < 9 || !SameNameIgnoringCase(line.substr(0, 9), "Location:")) continue;
+        line.remove_prefix(9);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+        return std::string(line);
+    }
+    return std::nullopt;
+}
+
+// Whether the redirect the block just closed would lead from https down to
+// plain http. Followed redirects are checked hop by hop here, so a page
+// reached over TLS is never handed to a plaintext server, however the chain
+// began. A target that cannot be read counts as a downgrade: better a refused
+// redirect than an unchecked one.
+bool IsDowngrade(const Transfer& t) {
+    char* current = nullptr;
+    if (curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current) return true;
+    if (!SameNameIgnoringCase(std::string_view(current).substr(0, 8), "https://")) return false;
+    std::optional<std::string> location = LocationOf(t.response->headers);
+    if (!location || location->empty()) return false;  // nothing libcurl would follow
+    CURLU* u = curl_url();
+    bool secure = false;
+    char* scheme = nullptr;
+    if (u && curl_url_set(u, CURLUPART_URL, current, 0) == CURLUE_OK &&
+        curl_url_set(u, CURLUPART_URL, location->c_str(),
+                     CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE | CURLU_ALLOW_SPACE) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme)
+        secure = SameNameIgnoringCase(scheme, "https");
+    curl_free(scheme);
+    curl_url_cleanup(u);
+    return !secure;
+}
 
 size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -155,8 +212,13 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     }
     constexpr size_t kMaxHeaderBlock = 1 << 20;
     if (t->response->headers.size() + line.size() + 2 > kMaxHeaderBlock) return 0;
-    t->response->headers.append(line);
-    t->response->headers.append("\r\n");
+    try {
+        t->response->headers.append(line);
+        t->response->headers.append("\r\n");
+    } catch (const std::bad_alloc&) {
+        t->outOfMemory = true;
+        return 0;
+    }
     if (line.empty()) {
         t->blockComplete = true;
         long status = 0;
@@ -166,6 +228,10 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
             t->headDone = true;
             return 0;
         }
+        if (status >= 300 && status < 400 && t->followRedirects && IsDowngrade(*t)) {
+            t->downgrade = true;
+            return 0;
+        }
         curl_off_t length = -1;
         if (!t->sink && curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
             length > 0) {
@@ -173,9 +239,14 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
                 t->tooLarge = true;
                 return 0;
             }
-            long code = 0;
-            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
-            if (code < 300 || code >= 400) t->response->body.reserve(static_cast<size_t>(length));
+            if (status < 300 || status >= 400) {
+                try {
+                    t->response->body.reserve(std::min(static_cast<size_t>(length), kReserveAtMost));
+                } catch (const std::bad_alloc&) {
+                    t->outOfMemory = true;
+                    return 0;
+                }
+            }
         }
     }
     return len;
@@ -194,7 +265,18 @@ size_t OnBody(char* data, size_t size, size_t n, void* user) {
         t->tooLarge = true;
         return 0;
     }
-    t->response->body.append(data, len);
+    try {
+        // Doubling, but never past the cap: the last step lands on the cap
+        // itself, so the buffer never holds more than the cap allows.
+        std::string& body = t->response->body;
+        if (body.size() + len > body.capacity())
+            body.reserve(static_cast<size_t>(
+                std::min<uint64_t>(std::max<uint64_t>(uint64_t{body.capacity()} * 2, body.size() + len), t->maxBody)));
+        body.append(data, len);
+    } catch (const std::bad_alloc&) {
+        t->outOfMemory = true;
+        return 0;
+    }
     return len;
 }
 
@@ -205,6 +287,10 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ulto
     (void)dltotal;
     (void)ultotal;
     auto* t = static_cast<Transfer*>(user);
+    if (TransfersAborted()) {
+        t->aborted = true;
+        return 1;
+    }
     auto now = std::chrono::steady_clock::now();
     if (!t->connected) {
         // Connected means name, TCP and TLS are done: libcurl's connect
@@ -327,8 +413,18 @@ std::shared_ptr<CookieStore> ProcessCookieStore() {
 
 // ---- settings ----
 
-uint64_t MaxBodyBytes() { return g_maxBody.load(); }
-void SetMaxBodyBytes(uint64_t limit) { g_maxBody.store(limit); }
+uint64_t MaxBodyBytes() { return CurrentTransferLimits().mediaBodyBytes; }
+
+void SetMaxBodyBytes(uint64_t limit) {
+    TransferLimits l = CurrentTransferLimits();
+    l.mediaBodyBytes = limit;
+    SetTransferLimits(l);
+}
+
+void SetCertificateAuthorities(const std::string& pemFile) {
+    std::lock_guard<std::mutex> lock(g_caMutex);
+    g_caFile = pemFile;
+}
 
 bool HttpAvailable() { return GlobalInit(); }
 
@@ -368,7 +464,7 @@ HttpResponse HttpPerform(const HttpRequest& r) {
         resp.failure = f;
         resp.error = std::move(why);
         resp.headers.clear();
-        resp.body.clear();
+        ReleaseBody(resp.body);
         resp.status = 0;
         return resp;
     };
@@ -436,12 +532,26 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     Transfer t;
     t.response = &resp;
     t.easy = h;
-    t.maxBody = r.maxBodyBytes ? std::min(r.maxBodyBytes, MaxBodyBytes()) : MaxBodyBytes();
+    const TransferLimits limits = CurrentTransferLimits();
+    // A body handed to a sink goes to disk as it arrives: a media transfer,
+    // like one inside a MediaDownloadScope.
+    const bool media = r.bodySink || MediaDownloadScope::Current() == TransferKind::Media;
+    t.maxBody = media ? limits.mediaBodyBytes : limits.pageBodyBytes;
+    if (r.maxBodyBytes) t.maxBody = std::min(r.maxBodyBytes, t.maxBody);
     if (r.bodySink) t.sink = &r.bodySink;
     t.stopAfterHead = isHead && sendBody;
+    t.followRedirects = r.followRedirects;
     t.connectLimitMs = std::max(0L, r.timeouts.resolveMs) + std::max(0L, r.timeouts.connectMs);
     t.idleLimitMs = std::max(r.timeouts.sendMs, r.timeouts.receiveMs);
     if (t.connectLimitMs > 0) set(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, t.connectLimitMs));
+    // The overall deadline (pages only) and the low-speed floor (every
+    // transfer): the idle watchdog below restarts on every byte, so a server
+    // dripping one byte at a time would otherwise hold the call for ever.
+    if (!media && limits.pageDeadlineMs > 0) set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limits.pageDeadlineMs));
+    if (limits.lowSpeedBytesPerSecond > 0 && limits.lowSpeedSeconds > 0) {
+        set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond));
+        set(curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds));
+    }
     set(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
     set(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress));
     set(curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t));
@@ -474,10 +584,11 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     }
     if (!ok) return fail(HttpFailure::Cookies, "cookie options refused");
 
-    // Redirects: http and https only, a bounded number.
+    // Redirects: http and https only, a bounded number, never from https
+    // down to http (checked hop by hop in OnHeader).
     set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L));
     set(curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects));
-    set(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, r.redirectToHttp ? "http,https" : "https"));
+    set(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
     if (!ok) return fail(HttpFailure::Redirects, "redirect options refused");
 
     // Headers: the caller's lines in order, then the blanks that switch off
@@ -531,6 +642,14 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     set(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf));
     if (!ok) return fail(HttpFailure::Send, "transfer options refused");
 
+    {
+        std::lock_guard<std::mutex> lock(g_caMutex);
+        if (!g_caFile.empty()) set(curl_easy_setopt(h, CURLOPT_CAINFO, g_caFile.c_str()));
+    }
+    if (!ok) return fail(HttpFailure::Send, "certificate options refused");
+
+    // The program is ending: nothing more goes out.
+    if (TransfersAborted()) return fail(HttpFailure::Send, "transfers aborted");
     t.start = std::chrono::steady_clock::now();
     t.lastActivity = t.start;
     CURLcode rc = curl_easy_perform(h);
@@ -541,11 +660,14 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     if (t.stalled) why = "no data within the time-out";
     if (t.tooLarge) why = "body larger than " + std::to_string(t.maxBody) + " bytes";
     if (t.sinkStopped) why = "the receiver of the body stopped the transfer";
+    if (t.outOfMemory) why = "out of memory for the response";
+    if (t.downgrade) why = "redirect from https to plain http refused";
+    if (t.aborted) why = "transfers aborted";
 
     if ((rc == CURLE_OK || t.headDone) && t.blockComplete) return resp;
     if (t.blockComplete && !(code >= 300 && code < 400 && r.followRedirects)) {
         // The response began: the body broke off, stalled or grew too big.
-        if (t.tooLarge) resp.body.clear();
+        if (t.tooLarge || t.outOfMemory) ReleaseBody(resp.body);
         resp.failure = HttpFailure::Body;
         resp.error = why;
         return resp;

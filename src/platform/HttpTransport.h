@@ -77,12 +77,12 @@ struct HttpRequest {
     std::string serverUser, serverPassword;  // Basic, when serverUser is set
     std::string proxyUser, proxyPassword;    // Basic, when proxyUser is set
     HttpTimeouts timeouts;
+    // Followed redirects stay on http and https and never lead from https
+    // down to plain http: such a redirect fails the request (stage Receive).
     bool followRedirects = true;
-    // Whether a redirect may lead from https to plain http.
-    bool redirectToHttp = true;
     // Cookies kept and sent by the transport itself; null: no cookie handling.
     std::shared_ptr<CookieStore> cookies;
-    // A lower body limit for this request than MaxBodyBytes (0: none); a
+    // A lower body limit for this request than its kind's cap (0: none); a
     // larger body fails the same way.
     uint64_t maxBodyBytes = 0;
     // When set, the body is handed here piece by piece as it arrives instead
@@ -90,7 +90,8 @@ struct HttpRequest {
     // through a small buffer (a media file written straight to disk).
     // `head` carries the status and header block of the response the piece
     // belongs to. Returning false stops the transfer (failure Body).
-    // MaxBodyBytes does not apply here: the sink sets its own limit.
+    // No body cap applies here: the sink sets its own limit. A request with a
+    // sink is a media transfer: the low-speed floor, no overall deadline.
     std::function<bool(const HttpResponse& head, std::string_view piece)> bodySink;
 };
 
@@ -107,7 +108,7 @@ enum class HttpFailure {
     Headers,      // strictHeaders and a line that is no header
     Send,         // name resolution, connection, TLS handshake or sending failed
     Receive,      // no complete response header block arrived
-    Body,         // the body broke off, stalled, or exceeded MaxBodyBytes
+    Body,         // the body broke off, stalled, or exceeded its cap
 };
 
 struct HttpResponse {
@@ -124,10 +125,21 @@ struct HttpResponse {
 // Redirects followed at most, when following is on.
 constexpr long kMaxRedirects = 10;
 
-// The largest body a request may read (default 2 GiB, enough for a whole
-// media file). A larger body fails with HttpFailure::Body and comes back empty.
+// The limits of every request are those of platform/TransferLimits.h: a
+// page body larger than its cap fails with HttpFailure::Body and comes back
+// empty; a transfer below the low-speed floor for its stretch, or a page past
+// its deadline, fails at the stage it reached (Body once the head is in);
+// AbortTransfers ends them all.
+
+// The media cap (TransferLimits::mediaBodyBytes): the largest media file a
+// download may hold or write; its sink checks it. Setting it is for tests.
 uint64_t MaxBodyBytes();
 void SetMaxBodyBytes(uint64_t limit);
+
+// The certificate authorities peers are checked against: a PEM file, or the
+// system's store when empty (the default). Tests trust their fixture's own
+// certificate this way.
+void SetCertificateAuthorities(const std::string& pemFile);
 
 // Whether the transport works at all (libcurl initialised, with http and https).
 bool HttpAvailable();

@@ -1,21 +1,71 @@
 // The URL cache: an in-memory index over files in a private folder made with
-// mkdtemp under the user's cache directory (or the temporary directory).
+// mkdtemp under the user's cache directory (or the temporary directory). The
+// folder is named "urlcache-<pid>-XXXXXX" after the process that owns it, so
+// a later process can tell the folders of processes that died from the
+// folders of those still running.
 #include "platform/UrlCache.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 namespace velmo {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::string_view kFolderPrefix = "urlcache-";
+
+// Where the folders live: ".../velmo" under each base, in order of preference.
+std::vector<std::string> CacheParents() {
+    std::vector<std::string> bases;
+    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') bases.push_back(x);
+    if (const char* h = std::getenv("HOME"); h && *h == '/') bases.push_back(std::string(h) + "/.cache");
+    std::error_code ec;
+    bases.push_back(fs::temp_directory_path(ec).string());
+    std::vector<std::string> parents;
+    for (const std::string& base : bases)
+        if (!base.empty()) parents.push_back(base + "/velmo");
+    return parents;
+}
+
+// The owner's pid in a folder name "urlcache-<pid>-XXXXXX"; nothing for any
+// other name (folders of other programs, or of older versions of this one).
+std::optional<pid_t> OwnerOf(std::string_view name) {
+    if (name.substr(0, kFolderPrefix.size()) != kFolderPrefix) return std::nullopt;
+    name.remove_prefix(kFolderPrefix.size());
+    size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9 || name.size() - dash - 1 != 6) return std::nullopt;
+    long long pid = 0;
+    for (char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        pid = pid * 10 + (c - '0');
+    }
+    for (char c : name.substr(dash + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
+    if (pid <= 0) return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
+// A process with this pid exists (one of another user counts too).
+bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// A real folder (no symbolic link) owned by us.
+bool IsOwnFolder(const std::string& path, bool privateToUs) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    return !privateToUs || (st.st_mode & 022) == 0;
+}
 
 struct Cache {
     std::mutex mu;
@@ -35,17 +85,11 @@ struct Cache {
     bool EnsureDir() {
         if (!dir.empty()) return true;
         if (dirFailed) return false;
-        std::vector<std::string> bases;
-        if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') bases.push_back(x);
-        if (const char* h = std::getenv("HOME"); h && *h == '/') bases.push_back(std::string(h) + "/.cache");
-        std::error_code ec;
-        bases.push_back(fs::temp_directory_path(ec).string());
-        for (const std::string& base : bases) {
-            if (base.empty()) continue;
-            std::string parent = base + "/velmo";
-            ::mkdir(base.c_str(), 0700);
+        RemoveAbandonedUrlCaches();
+        for (const std::string& parent : CacheParents()) {
+            ::mkdir(fs::path(parent).parent_path().c_str(), 0700);
             ::mkdir(parent.c_str(), 0700);
-            std::string tmpl = parent + "/urlcache-XXXXXX";
+            std::string tmpl = parent + "/" + std::string(kFolderPrefix) + std::to_string(::getpid()) + "-XXXXXX";
             if (::mkdtemp(tmpl.data())) {
                 dir = tmpl;
                 return true;
@@ -107,6 +151,31 @@ std::string UrlCacheStore(const Text& url, std::string_view body) {
     c.entries.push_back({url, path, body.size()});
     c.bytes += body.size();
     return path;
+}
+
+size_t RemoveAbandonedUrlCaches(const std::string& parent) {
+    // Only inside a folder of ours that nobody else may write to: no one can
+    // swap an entry for a link between the checks and the removal.
+    if (!IsOwnFolder(parent, true)) return 0;
+    size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::optional<pid_t> owner = OwnerOf(name);
+        if (!owner || ProcessExists(*owner)) continue;
+        const std::string path = it->path().string();
+        if (!IsOwnFolder(path, false)) continue;  // a link, a file, or someone else's
+        std::error_code rm;
+        // remove_all deletes links themselves, never what they point to.
+        if (fs::remove_all(path, rm) > 0 && !rm) ++removed;
+    }
+    return removed;
+}
+
+size_t RemoveAbandonedUrlCaches() {
+    size_t removed = 0;
+    for (const std::string& parent : CacheParents()) removed += RemoveAbandonedUrlCaches(parent);
+    return removed;
 }
 
 std::string UrlCacheDirectory() {

@@ -34,6 +34,13 @@ uint64_t UrlCacheBytes();
 // Removes every entry and its file.
 void UrlCacheClear();
 
+// Removes the cache folders left behind by processes that are gone (killed
+// before they could remove their own): in every place this cache puts its
+// folders, or in the one folder `parent`. Folders of running processes,
+// names of any other form, and links are left alone. Returns the count removed.
+size_t RemoveAbandonedUrlCaches();
+size_t RemoveAbandonedUrlCaches(const std::string& parent);
+
 // First/next enumeration over the entries as they were when First was
 // called, oldest first. Entries removed meanwhile are skipped.
 class UrlCacheFind {

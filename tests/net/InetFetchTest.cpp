@@ -147,11 +147,12 @@ TEST_F(InetFetch, FailuresGiveEmptyBytes) {
     EXPECT_EQ(bad.Headers->str(), "X: 1");
     EXPECT_TRUE(bad.PostBytes->empty());
 
-    // A body cut short gives what arrived.
+    // A body cut short is no page: nothing comes back (the hostile-server
+    // cases cover the other broken bodies).
     Serve([](const RecordedRequest&) {
         return Reply().Send("HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nhalf").Close();
     });
-    EXPECT_EQ(HttpInetFetch("http://h/").str(), "half");
+    EXPECT_EQ(HttpInetFetch("http://h/").str(), "");
 }
 
 TEST_F(InetFetch, SelfSignedCertificateGivesNothing) {

@@ -9,6 +9,7 @@
 #include "NetFixture.h"
 #include "platform/ConnectTo.h"
 #include "platform/HttpTransport.h"
+#include "platform/TransferLimits.h"
 
 namespace velmo {
 namespace {
@@ -204,8 +205,10 @@ TEST_F(Transport, StalledTransfersEndAfterTheReceiveTimeout) {
 }
 
 TEST_F(Transport, BodiesOverTheCapFailEmpty) {
-    uint64_t old = MaxBodyBytes();
-    SetMaxBodyBytes(100);
+    const TransferLimits old = CurrentTransferLimits();
+    TransferLimits limits = old;
+    limits.pageBodyBytes = 100;
+    SetTransferLimits(limits);
     std::string big(101, 'x');
     Serve([big](const RecordedRequest& req) {
         if (req.target == "/chunked")
@@ -218,9 +221,10 @@ TEST_F(Transport, BodiesOverTheCapFailEmpty) {
         EXPECT_EQ(resp.failure, HttpFailure::Body);
         EXPECT_TRUE(resp.body.empty());
     }
-    SetMaxBodyBytes(100 + 1);
+    limits.pageBodyBytes = 100 + 1;
+    SetTransferLimits(limits);
     EXPECT_EQ(HttpPerform(Get("h", "/length")).body, big);
-    SetMaxBodyBytes(old);
+    SetTransferLimits(old);
 }
 
 TEST_F(Transport, ABodySinkGetsTheFinalBodyPieceByPieceUnderTheCap) {
@@ -273,11 +277,9 @@ TEST_F(Transport, RedirectsAreBoundedAndStayOnHttp) {
     EXPECT_EQ(file.failure, HttpFailure::Receive);
     EXPECT_TRUE(file.body.empty());
 
-    HttpRequest down = Get("h", "/down");
-    down.redirectToHttp = false;
-    EXPECT_EQ(HttpPerform(down).failure, HttpFailure::Receive);
-    down.redirectToHttp = true;
-    EXPECT_EQ(HttpPerform(down).body, "plain");
+    // Plain http may lead to plain http (the step down from https is
+    // refused in the hostile-server cases).
+    EXPECT_EQ(HttpPerform(Get("h", "/down")).body, "plain");
 }
 
 TEST_F(Transport, CookieStoresKeepAndSendCookies) {

@@ -193,6 +193,11 @@ struct Conn {
     bool Write(const char* data, size_t n) {
         while (n > 0) {
             if (stop->load()) return false;
+            // A client that stops reading must not hold the server past its end.
+            pollfd p{fd, POLLOUT, 0};
+            int ready = ::poll(&p, 1, 100);
+            if (ready < 0) return false;
+            if (ready == 0) continue;
             long w;
             if (ssl) {
                 w = SSL_write(ssl, data, static_cast<int>(std::min<size_t>(n, 1 << 20)));
@@ -332,12 +337,12 @@ void RawHttpServer::Serve(int fd) {
         if (!req.complete) break;
         Reply reply = handler(req);
         for (const ReplyStep& step : reply.steps) {
-            if (step.delayMsBefore > 0) SleepUnlessStopped(step.delayMsBefore, stop_);
             const std::string& bytes = step.shared ? *step.shared : step.bytes;
-            if (!conn.Write(bytes.data(), bytes.size())) {
-                ok = false;
-                break;
+            for (int i = 0; ok && (step.times < 0 || i < step.times) && !stop_.load(); ++i) {
+                if (step.delayMsBefore > 0) SleepUnlessStopped(step.delayMsBefore, stop_);
+                ok = conn.Write(bytes.data(), bytes.size());
             }
+            if (!ok) break;
         }
         if (reply.close) break;
     }

@@ -32,6 +32,9 @@ struct ReplyStep {
     std::string bytes;
     std::shared_ptr<const std::string> shared;  // large bodies, sent without copying
     int delayMsBefore = 0;
+    // Sent this many times, each after delayMsBefore; below 0: until the
+    // client goes away or the server stops (a dripping or endless body).
+    int times = 1;
 };
 
 struct Reply {
@@ -44,6 +47,11 @@ struct Reply {
     }
     Reply& SendShared(std::shared_ptr<const std::string> bytes) {
         steps.push_back({std::string(), std::move(bytes), 0});
+        return *this;
+    }
+    // bytes again and again, each time after delayMsBefore; times < 0: for ever.
+    Reply& Repeat(std::string bytes, int times, int delayMsBefore = 0) {
+        steps.push_back({std::move(bytes), nullptr, delayMsBefore, times});
         return *this;
     }
     Reply& Close() {
