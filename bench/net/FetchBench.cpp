@@ -1,7 +1,9 @@
 // Fetching a 1 MB and a 50 MB body over loopback through each page client,
 // next to a bare libcurl request in the same run. Reports, per client, the
 // peak bytes the benchmark thread held in C++ allocations during one fetch
-// as a multiple of the body size (peak_x_body).
+// as a multiple of the body size (peak_x_body). The endless-body runs fetch
+// a body that never ends and report the peak as a multiple of the page cap
+// (peak_x_cap): a hostile page costs at most that much.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <malloc.h>
@@ -11,6 +13,7 @@
 #include <new>
 
 #include "net/Clients.h"
+#include "platform/TransferLimits.h"
 #include "platform/UrlCache.h"
 #include "support/RawHttpServer.h"
 
@@ -43,6 +46,10 @@ struct Server {
     Server(std::shared_ptr<const std::string> small, std::shared_ptr<const std::string> large)
         : server(
               [small, large](const velmo::test::RecordedRequest& req) {
+                  if (req.target == "/endless")
+                      return velmo::test::Reply()
+                          .Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")
+                          .Repeat(std::string(64 << 10, 'e'), -1);
                   const auto& body = req.target == "/large" ? large : small;
                   velmo::test::Reply r;
                   r.Send("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
@@ -114,6 +121,39 @@ void BM_HttpObjectFetch(benchmark::State& state) {
     Run(state, [](const char* path) { return velmo::HttpObjectFetch(velmo::Text("http://media.test") + path).size(); });
 }
 
+template <class Fetch>
+void RunEndless(benchmark::State& state, Fetch fetch) {
+    TheServer();
+    long long peak = 0;
+    for (auto _ : state) {
+        t_live = 0;
+        t_peak = 0;
+        t_counting = true;
+        size_t got = fetch("/endless");
+        t_counting = false;
+        peak = std::max(peak, t_peak);
+        if (got != 0) state.SkipWithError("an endless body came back");
+    }
+    const double cap = static_cast<double>(velmo::limits::kPageBodyBytes);
+    state.counters["peak_MiB"] = static_cast<double>(peak) / (1 << 20);
+    state.counters["peak_x_cap"] = static_cast<double>(peak) / cap;
+}
+
+void BM_EndlessSessionFetch(benchmark::State& state) {
+    RunEndless(state, [](const char* path) {
+        return static_cast<size_t>(velmo::HttpSessionFetch(velmo::Text("http://media.test") + path).size());
+    });
+}
+void BM_EndlessInetFetch(benchmark::State& state) {
+    RunEndless(state, [](const char* path) { return velmo::HttpInetFetch(velmo::Text("http://media.test") + path).size(); });
+}
+void BM_EndlessObjectFetch(benchmark::State& state) {
+    RunEndless(state, [](const char* path) { return velmo::HttpObjectFetch(velmo::Text("http://media.test") + path).size(); });
+}
+void BM_EndlessReadFile(benchmark::State& state) {
+    RunEndless(state, [](const char* path) { return velmo::HttpReadFile(velmo::Text("http://media.test") + path).size(); });
+}
+
 }  // namespace
 
 void* operator new(size_t n) { return Allocate(n); }
@@ -127,4 +167,8 @@ BENCHMARK(BM_BareCurl)->Arg(1 << 20)->Arg(50 << 20)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_HttpSessionFetch)->Arg(1 << 20)->Arg(50 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HttpInetFetch)->Arg(1 << 20)->Arg(50 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HttpObjectFetch)->Arg(1 << 20)->Arg(50 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndlessSessionFetch)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndlessInetFetch)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndlessObjectFetch)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndlessReadFile)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -42,6 +42,8 @@ std::string g_caFile;  // empty: the system's certificate store
 // A body is reserved up to this much from its Content-Length; beyond it the
 // buffer grows as bytes really arrive, so a made-up length costs nothing.
 constexpr size_t kReserveAtMost = size_t{1} << 20;
+// The first buffer of a body that outgrows its reservation (a power of two).
+constexpr uint64_t kFirstBodyBuffer = uint64_t{1} << 16;
 
 // Drops a body and the memory behind it.
 void ReleaseBody(std::string& body) { std::string().swap(body); }
@@ -266,12 +268,16 @@ size_t OnBody(char* data, size_t size, size_t n, void* user) {
         return 0;
     }
     try {
-        // Doubling, but never past the cap: the last step lands on the cap
-        // itself, so the buffer never holds more than the cap allows.
+        // Grown in powers of two from kFirstBodyBuffer, never past the cap:
+        // with a cap that is a power of two (both are) the last step lands on
+        // the cap itself, where the string's own growth rule would overshoot
+        // to twice its old size.
         std::string& body = t->response->body;
-        if (body.size() + len > body.capacity())
-            body.reserve(static_cast<size_t>(
-                std::min<uint64_t>(std::max<uint64_t>(uint64_t{body.capacity()} * 2, body.size() + len), t->maxBody)));
+        if (body.size() + len > body.capacity()) {
+            uint64_t want = std::max<uint64_t>(body.capacity(), kFirstBodyBuffer);
+            while (want < body.size() + len) want *= 2;
+            body.reserve(static_cast<size_t>(std::min<uint64_t>(want, t->maxBody)));
+        }
         body.append(data, len);
     } catch (const std::bad_alloc&) {
         t->outOfMemory = true;

@@ -3,8 +3,14 @@
 // closing the window, and ending the program from a command, nested or not.
 // The child writes its lifecycle record to standard error, which the
 // parent compares line by line.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,8 +24,10 @@
 
 #include "app/Lifecycle.h"
 #include "app/Startup.h"
+#include "net/Clients.h"
 #include "platform/Automation.h"
 #include "platform/Pump.h"
+#include "support/RawHttpServer.h"
 
 namespace velmo::app {
 namespace {
@@ -167,6 +175,70 @@ TEST_F(Startup, OtherWaysOutStillRunTheExitRoutineOnce) {
     const Lines byExit = Concat({kObjects, kFirstProgId, kWindow, kExit});
     EXPECT_EXIT(RunProgram(nullptr, [](MainWindow&, Desktop&) { std::exit(3); }), ::testing::ExitedWithCode(3),
                 LifecycleIs(byExit));
+}
+
+// A server that answers with a head and then nothing: only the low-speed
+// floor (30 s) would end a fetch from it, unless the program's exit does.
+std::unique_ptr<test::RawHttpServer> StallingServer() {
+    return std::make_unique<test::RawHttpServer>([](const test::RecordedRequest&) {
+        return test::Reply().Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\na").Repeat("", -1, 1000);
+    });
+}
+
+TEST_F(Startup, ATerminationSignalEndsACommandBlockedInAFetch) {
+    // The command blocks in a fetch that lets no message through; SIGTERM
+    // arrives meanwhile. The fetch must end at once, the command's next
+    // fetch must not go out, and the program ends through the loop.
+    const Lines expected = Concat({kObjects, kFirstProgId, kWindow,
+                                   {"test: fetching", "test: fetch ended", "test: second fetch ended", "signal",
+                                    "message loop ended"},
+                                   kExit});
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EXIT(
+        {
+            auto server = StallingServer();
+            setenv("VELMO_CONNECT_TO", server->ConnectToAll().c_str(), 1);
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                ::kill(::getpid(), SIGTERM);
+            }).detach();
+            RunProgram(nullptr, [](MainWindow& window, Desktop&) { Click(window, "按钮1"); },
+                       [](Form&, Desktop&) {
+                           LogLifecycle("test: fetching");
+                           HttpObjectFetch("http://stalled.test/");
+                           LogLifecycle("test: fetch ended");
+                           HttpInetFetch("http://stalled.test/again");
+                           LogLifecycle("test: second fetch ended");
+                       });
+        },
+        ::testing::ExitedWithCode(0), LifecycleIs(expected));
+    // Without the abort the fetch alone would take the 30 s floor.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
+TEST_F(Startup, ClosingTheWindowInsideACommandEndsItsLaterFetchesAtOnce) {
+    // The command lets messages through (as the session client does), the
+    // window is closed meanwhile, and the command goes on to fetch: that
+    // fetch must not hold the program that is ending.
+    const Lines expected = Concat({kObjects, kFirstProgId, kWindow,
+                                   {"test: closed", "test: fetch ended", "message loop ended"}, kExit});
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EXIT(
+        {
+            auto server = StallingServer();
+            setenv("VELMO_CONNECT_TO", server->ConnectToAll().c_str(), 1);
+            RunProgram(nullptr, [](MainWindow& window, Desktop&) { Click(window, "按钮1"); },
+                       [](Form& form, Desktop&) {
+                           auto& window = dynamic_cast<MainWindow&>(form);
+                           QTimer::singleShot(0, &window, [&window] { window.close(); });
+                           for (int i = 0; i < 50; ++i) ProcessPendingMessages();
+                           LogLifecycle(window.isVisible() ? "test: still open" : "test: closed");
+                           HttpSessionFetch("http://stalled.test/");
+                           LogLifecycle("test: fetch ended");
+                       });
+        },
+        ::testing::ExitedWithCode(0), LifecycleIs(expected));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
 }  // namespace
