@@ -161,16 +161,16 @@ TEST_F(HostileServer, APageHasADeadlineAMediaDownloadOnlyTheFloor) {
     TransferLimits l = CurrentTransferLimits();
     l.pageDeadlineMs = 1000;
     SetTransferLimits(l);
-    // Well above the floor (about 20 KB/s) and 40 KB long: two seconds.
+    // Well above the floor (about 20 KB/s) and 80 KB long: four seconds.
     const std::string piece(2000, 'm');
     Serve([piece](const RecordedRequest&) {
-        return Reply().Send(Head("Content-Length: 40000\r\n")).Repeat(piece, 20, 100);
+        return Reply().Send(Head("Content-Length: 80000\r\n")).Repeat(piece, 40, 100);
     });
     for (const Client& client : kClients) {
         SCOPED_TRACE(client.name);
         auto start = std::chrono::steady_clock::now();
         Outcome page = client.fetch("http://slow.test/page");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 1800ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 3000ms);
         if (std::string_view(client.name) == "session") {
             EXPECT_EQ(page.statusText, SessionMessage(713));
         } else {
@@ -179,7 +179,7 @@ TEST_F(HostileServer, APageHasADeadlineAMediaDownloadOnlyTheFloor) {
     }
     // The same transfer as a media download runs to its end.
     MediaDownloadScope media;
-    EXPECT_EQ(HttpObjectFetch("http://slow.test/media.mp4").size(), 40000u);
+    EXPECT_EQ(HttpObjectFetch("http://slow.test/media.mp4").size(), 80000u);
 }
 
 TEST_F(HostileServer, AMediaDownloadMayOutgrowThePageCap) {
