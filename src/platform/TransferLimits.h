@@ -3,9 +3,9 @@
 // the low-speed floor that ends a transfer crawling along one byte at a time.
 //
 // A page is anything fetched to be read: a site's page, an API answer, a
-// picture, a player lookup. The one media download (the 清风 file saved to
-// disk) is a media transfer: it may be far larger and take as long as it
-// needs, as long as it keeps moving.
+// picture, a player lookup. A media download (a body handed to a sink that
+// writes it to disk as it arrives, or a transfer inside a MediaDownloadScope)
+// may be far larger and take as long as it needs, as long as it keeps moving.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace limits {
 // The largest page body kept in memory. Beyond it the fetch fails as a
 // broken body.
 inline constexpr uint64_t kPageBodyBytes = uint64_t{64} << 20;  // 64 MiB
-// The largest media body a download may hold (it is kept in memory whole).
+// The largest media file a download may hold or write (site 5's file).
 inline constexpr uint64_t kMediaBodyBytes = uint64_t{2} << 30;  // 2 GiB
 // A page transfer ends after this long, however busy it is.
 inline constexpr long kPageDeadlineMs = 60'000;
