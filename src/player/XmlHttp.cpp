@@ -66,6 +66,7 @@ void XmlHttpRequest::open(const Text& method, const Text& url, bool async, std::
     // The request component's own limits: a minute to connect, half a
     // minute of silence while sending or receiving.
     request_.timeouts = {0, 60000, 30000, 30000};
+    request_.maxBodyBytes = kXmlHttpMaxBodyBytes;
     request_.cookies = ProcessCookieStore();
     if (user && password) {
         request_.serverUser = user->str();

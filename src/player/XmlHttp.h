@@ -3,6 +3,7 @@
 // and FetchText, the one way the player's resolution reaches the web.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,11 @@
 #include "text/Text.h"
 
 namespace velmo::player {
+
+// The largest answer the object reads: the services answer with small pages,
+// and a larger body fails the request (an empty answer) instead of filling
+// memory.
+inline constexpr uint64_t kXmlHttpMaxBodyBytes = 16u << 20;
 
 class XmlHttpRequest : public XmlHttpObject {
 public:

@@ -255,10 +255,15 @@ TEST_F(ResolutionWire, FetchTextSendsAFormBodyAndCredentialsWhenGiven) {
     EXPECT_TRUE(requests[1].body.empty());
     EXPECT_FALSE(requests[1].HasHeader("Content-Type"));
     EXPECT_FALSE(requests[1].HasHeader("Authorization"));
+    // An answer over the object's limit is no answer.
+    ServiceFixture big(std::map<std::string, std::string>{{"h.test /big", std::string(kXmlHttpMaxBodyBytes + 1, 'x')},
+                                                          {"h.test /max", std::string(kXmlHttpMaxBodyBytes, 'x')}});
+    EXPECT_TRUE(FetchText("http://h.test/big").empty());
+    EXPECT_EQ(static_cast<uint64_t>(FetchText("http://h.test/max").size()), kXmlHttpMaxBodyBytes);
     // Addresses that are no http address give the empty answer without a request.
     EXPECT_TRUE(FetchText("abc").empty());
     EXPECT_TRUE(FetchText("ftp://h.test/p").empty());
-    EXPECT_EQ(services.Requests().size(), 2u);
+    EXPECT_EQ(big.Requests().size(), 2u);
 }
 
 }  // namespace
