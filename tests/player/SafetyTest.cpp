@@ -54,7 +54,8 @@ struct Refused {
 
 std::vector<Refused> RefusedAddresses(LocalFifo& fifo, MediaServer& server) {
     server.Put("/list.m3u8",
-               "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nfile://" + fifo.Path() +
+               "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nfile:///etc/passwd\n"
+               "#EXTINF:2.0,\nfile://" + fifo.Path() +
                    "\n#EXTINF:2.0,\n" + fifo.Path() + "\n#EXT-X-ENDLIST\n",
                "application/vnd.apple.mpegurl");
     server.Put("/list.m3u", "#EXTM3U\nfile://" + fifo.Path() + "\nav://lavfi:sine\n", "audio/x-mpegurl");
