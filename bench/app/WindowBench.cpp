@@ -6,6 +6,7 @@
 
 #include "app/MainWindow.h"
 #include "platform/CodePage.h"
+#include "platform/Controls.h"
 #include "platform/DefaultPicture.h"
 
 namespace velmo::app {
@@ -34,8 +35,8 @@ void BM_ResultRoundTrip(benchmark::State& state) {
     MainWindow window(desktop, nullptr);
     const Text address = Gbk("http://mp3.example.cn/舞曲/") + Text(std::string(static_cast<size_t>(state.range(0)), 'a'));
     for (auto _ : state) {
-        window.SetText("编辑框2", address);
-        benchmark::DoNotOptimize(window.GetText("编辑框2"));
+        window.SetText(controls::Result, address);
+        benchmark::DoNotOptimize(window.GetText(controls::Result));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * address.size() * 2);
 }

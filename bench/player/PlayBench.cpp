@@ -12,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "app/PlayerSlots.h"
 #include "platform/CodePage.h"
+#include "platform/Controls.h"
 #include "player/PlayerObject.h"
 #include "player/RecordingEngines.h"
 
@@ -69,7 +70,7 @@ void SeventeenPlaySteps(benchmark::State& state, Engines kind, const char* addre
     NoDesktop desktop;
     MainWindow window(desktop, nullptr);
     EmbedPlayer(window);
-    window.SetText("编辑框2", Gbk(address));
+    window.SetText(controls::Result, Gbk(address));
     for (auto _ : state) {
         for (int step = 0; step < 17; ++step) PlayResult(window);
     }

@@ -12,6 +12,7 @@
 
 #include "DemoSites.h"
 #include "platform/CodePage.h"
+#include "platform/Controls.h"
 #include "platform/MemoryForm.h"
 #include "sites/ParseCommand.h"
 
@@ -36,12 +37,12 @@ void ParseOnce(int site) {
     const auto& sample = velmo::demo::Samples()[static_cast<size_t>(site)];
     velmo::MemoryForm form;
     velmo::RecordingDesktop desktop;
-    form.SetText("编辑框5", velmo::StreamServerPrefix());
-    form.SetText("编辑框6", velmo::StreamServerPrefix());
-    form.SetText("编辑框1", velmo::Gbk(sample.input));
+    form.SetText(velmo::controls::StreamPrefix5, velmo::StreamServerPrefix());
+    form.SetText(velmo::controls::StreamPrefix6, velmo::StreamServerPrefix());
+    form.SetText(velmo::controls::Address, velmo::Gbk(sample.input));
     form.SetComboIndex(site);
     velmo::ParseCommand(form, desktop, velmo::ParseHooks{});
-    benchmark::DoNotOptimize(form.GetText("编辑框2"));
+    benchmark::DoNotOptimize(form.GetText(velmo::controls::Result));
 }
 
 // The requests one parse of the site sends.

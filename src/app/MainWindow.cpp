@@ -22,6 +22,7 @@
 #include "app/SecondaryCommands.h"
 #include "app/WindowTexts.h"
 #include "platform/CodePage.h"
+#include "platform/Controls.h"
 #include "platform/DefaultPicture.h"
 
 namespace velmo::app {
@@ -174,13 +175,13 @@ QWidget* MainWindow::CreateControl(const ControlSpec& spec, QWidget* parent) {
 
 void MainWindow::ConnectEvents() {
     auto button = [this](const char* name) { return qobject_cast<QPushButton*>(ControlWidget(name)); };
-    connect(button("按钮1"), &QPushButton::clicked, this, [this] {
+    connect(button(controls::ParseButton), &QPushButton::clicked, this, [this] {
         if (parse_ && !closed_) parse_(*this, desktop_);
     });
-    connect(button("按钮2"), &QPushButton::clicked, this, [this] { PlayCommand(*this); });
-    connect(button("按钮3"), &QPushButton::clicked, this, [this] { SecondParseCommand(*this); });
-    connect(button("按钮4"), &QPushButton::clicked, this, [this] { CopyAddressCommand(*this, desktop_); });
-    connect(button("按钮5"), &QPushButton::clicked, this, [this] { OpenAddressCommand(*this, desktop_); });
+    connect(button(controls::PlayButton), &QPushButton::clicked, this, [this] { PlayCommand(*this); });
+    connect(button(controls::SecondParseButton), &QPushButton::clicked, this, [this] { SecondParseCommand(*this); });
+    connect(button(controls::CopyButton), &QPushButton::clicked, this, [this] { CopyAddressCommand(*this, desktop_); });
+    connect(button(controls::OpenButton), &QPushButton::clicked, this, [this] { OpenAddressCommand(*this, desktop_); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -221,7 +222,7 @@ QWidget* MainWindow::ControlWidget(std::string_view name) const {
     return c ? c->widget : nullptr;
 }
 
-QTreeWidget* MainWindow::List() const { return qobject_cast<QTreeWidget*>(ControlWidget("超级列表框1")); }
+QTreeWidget* MainWindow::List() const { return qobject_cast<QTreeWidget*>(ControlWidget(controls::List)); }
 
 Text MainWindow::GetText(std::string_view control) {
     const Control* c = Find(control);
@@ -276,11 +277,11 @@ void MainWindow::AppendText(std::string_view control, const Text& text) {
 }
 
 void MainWindow::SetPicture(const Bytes& image) {
-    if (auto* box = qobject_cast<QLabel*>(ControlWidget("图片框1"))) ShowPicture(box, image);
+    if (auto* box = qobject_cast<QLabel*>(ControlWidget(controls::Picture))) ShowPicture(box, image);
 }
 
 int MainWindow::ComboIndex() {
-    auto* combo = qobject_cast<QComboBox*>(ControlWidget("组合框1"));
+    auto* combo = qobject_cast<QComboBox*>(ControlWidget(controls::SiteList));
     return combo ? combo->currentIndex() : -1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/ControlTable.h"
 #include "app/Lifecycle.h"
+#include "platform/Controls.h"
 #include "platform/Form.h"
 #include "player/PlayerObject.h"
 
@@ -84,7 +85,7 @@ void PlayResult(Form& form) {
     if (!player) return;
     // Both in/out texts are dropped afterwards; the title Play finds is
     // kept by the player itself.
-    Text address = form.GetText("编辑框2");
+    Text address = form.GetText(controls::Result);
     Text title;
     player->Play(address, title);
 }

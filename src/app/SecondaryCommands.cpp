@@ -4,6 +4,7 @@
 #include "app/PlayerSlots.h"
 #include "net/WebAddress.h"
 #include "platform/CodePage.h"
+#include "platform/Controls.h"
 #include "platform/Form.h"
 #include "text/ListAddress.h"
 
@@ -12,13 +13,13 @@ namespace velmo::app {
 void PlayCommand(Form& form) { PlayResult(form); }
 
 void CopyAddressCommand(Form& form, Desktop& desktop) {
-    desktop.SetClipboardText(form.GetText("编辑框2"));
+    desktop.SetClipboardText(form.GetText(controls::Result));
     // Shown every time, also for an empty address: the clipboard is not checked.
     desktop.MessageBox(Gbk("复制成功，请在浏览器粘贴打开，右键保存到视频桌面"), Gbk("信息："));
 }
 
 void OpenAddressCommand(Form& form, Desktop& desktop) {
-    const Text address = form.GetText("编辑框2");
+    const Text address = form.GetText(controls::Result);
     // Only web addresses reach the desktop's open action: a file:// address,
     // a plain path or a script address there would open a local file or run
     // a program. The user is told why nothing opened.
@@ -32,9 +33,9 @@ void OpenAddressCommand(Form& form, Desktop& desktop) {
 void ListPickCommand(Form& form) {
     const int current = form.ListCurrentIndex();
     if (current < 0) return;
-    form.SetText("编辑框4", form.ListCellText(current, 0));
+    form.SetText(controls::SecondInput, form.ListCellText(current, 0));
 }
 
-void SecondParseCommand(Form& form) { form.SetText("编辑框2", DecodeListAddress(form.GetText("编辑框4"))); }
+void SecondParseCommand(Form& form) { form.SetText(controls::Result, DecodeListAddress(form.GetText(controls::SecondInput))); }
 
 }  // namespace velmo::app

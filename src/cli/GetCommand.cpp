@@ -13,6 +13,7 @@
 #include "net/ClientSupport.h"
 #include "net/MediaDownload.h"
 #include "platform/CodePage.h"
+#include "platform/Controls.h"
 #include "sites/DownloadFile.h"
 #include "text/ListAddress.h"
 
@@ -115,7 +116,7 @@ private:
 
 // The label shows its caption "歌名" when the run found no title.
 std::string TitleOf(MemoryForm& form) {
-    Text t = form.GetText("透明标签1");
+    Text t = form.GetText(controls::Title);
     return t == Gbk("歌名") ? std::string() : Utf8FromGbk(t.view());
 }
 
@@ -152,10 +153,10 @@ GetResult GetOne(int site, const Text& input, const GetOptions& g) {
             throw RunFailure("the video list has no row " + std::to_string(row) + " (it has " +
                                  std::to_string(rows) + ")",
                              kExitNothingToSave);
-        r.form.SetText("编辑框4", r.form.ListCellText(row - 1, 0));
-        r.form.SetText("编辑框2", DecodeListAddress(r.form.GetText("编辑框4")));
+        r.form.SetText(controls::SecondInput, r.form.ListCellText(row - 1, 0));
+        r.form.SetText(controls::Result, DecodeListAddress(r.form.GetText(controls::SecondInput)));
     }
-    const Text address = Trimmed(r.form.GetText("编辑框2"));
+    const Text address = Trimmed(r.form.GetText(controls::Result));
     const std::string shown = Utf8FromGbk(address.view());
     if (address.empty()) throw RunFailure("the parse left 编辑框2 empty: there is nothing to download", kExitNothingToSave);
     if (!CrackUrl(address, false))

@@ -9,6 +9,7 @@
 #include "cli/CliSupport.h"
 #include "cli/ParseRunner.h"
 #include "platform/CodePage.h"
+#include "platform/Controls.h"
 #include "sites/ParseCommand.h"
 #include "sites/PictureDigest.h"
 
@@ -30,10 +31,10 @@ std::string JsonText(const Text& t) { return JsonString(Utf8FromGbk(t.view())); 
 std::string Json(ParseResult& r) {
     MemoryForm& f = r.form;
     std::string s = "{\n";
-    s += "  \"编辑框2\": " + JsonText(f.GetText("编辑框2")) + ",\n";
-    s += "  \"编辑框2_hex\": " + JsonString(HexOf(f.GetText("编辑框2").view())) + ",\n";
-    s += "  \"透明标签1\": " + JsonText(f.GetText("透明标签1")) + ",\n";
-    s += "  \"透明标签2\": " + JsonText(f.GetText("透明标签2")) + ",\n";
+    s += "  \"编辑框2\": " + JsonText(f.GetText(controls::Result)) + ",\n";
+    s += "  \"编辑框2_hex\": " + JsonString(HexOf(f.GetText(controls::Result).view())) + ",\n";
+    s += "  \"透明标签1\": " + JsonText(f.GetText(controls::Title)) + ",\n";
+    s += "  \"透明标签2\": " + JsonText(f.GetText(controls::Category)) + ",\n";
     s += "  \"图片框1\": {\"default\": " + std::string(f.PictureIsDefault() ? "true" : "false") +
          ", \"bytes\": " + std::to_string(f.Picture().size()) + ", \"sha256\": " +
          JsonString(Sha256Hex(f.Picture())) + "},\n";
@@ -63,9 +64,9 @@ void PrintPlain(ParseResult& r) {
     auto line = [](const char* name, const Text& t) {
         std::printf("%s: %s\n", name, Utf8FromGbk(t.view()).c_str());
     };
-    line("编辑框2", f.GetText("编辑框2"));
-    line("透明标签1", f.GetText("透明标签1"));
-    line("透明标签2", f.GetText("透明标签2"));
+    line(controls::Result, f.GetText(controls::Result));
+    line(controls::Title, f.GetText(controls::Title));
+    line(controls::Category, f.GetText(controls::Category));
     std::printf("图片框1: %s, %zu bytes\n", f.PictureIsDefault() ? "default" : "set", f.Picture().size());
     for (const auto& row : f.ListRows())
         std::printf("超级列表框1: %s | %s | %s\n", Utf8FromGbk(row[0].view()).c_str(),
@@ -115,10 +116,10 @@ CommandRegistrar reg("parse",
 
 void RunParse(ParseResult& r, int site, const Text& input, const std::vector<std::string>& sets,
               const CommonOptions& o) {
-    r.form.SetText("编辑框5", StreamServerPrefix());
-    r.form.SetText("编辑框6", StreamServerPrefix());
+    r.form.SetText(controls::StreamPrefix5, StreamServerPrefix());
+    r.form.SetText(controls::StreamPrefix6, StreamServerPrefix());
     for (const std::string& item : sets) ApplySet(r.form, item, o);
-    r.form.SetText("编辑框1", input);
+    r.form.SetText(controls::Address, input);
     r.form.SetComboIndex(site);
     r.desktop.onMessage = [](const RecordingDesktop::Message& m) {
         std::fprintf(stderr, "[%s] %s\n", Utf8FromGbk(m.caption.view()).c_str(),

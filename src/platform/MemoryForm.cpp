@@ -2,13 +2,14 @@
 #include "platform/MemoryForm.h"
 
 #include "platform/CodePage.h"
+#include "platform/Controls.h"
 #include "platform/DefaultPicture.h"
 
 namespace velmo {
 
 MemoryForm::MemoryForm() : picture_(DefaultPicture()) {
-    texts_["透明标签1"] = Gbk("歌名");
-    texts_["透明标签2"] = Gbk("类别");
+    texts_[controls::Title] = Gbk("歌名");
+    texts_[controls::Category] = Gbk("类别");
 }
 
 Text MemoryForm::GetText(std::string_view control) {

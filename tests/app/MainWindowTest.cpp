@@ -22,6 +22,7 @@
 #include "app/MainWindow.h"
 #include "app/WindowTexts.h"
 #include "platform/CodePage.h"
+#include "platform/Controls.h"
 #include "platform/DefaultPicture.h"
 #include "platform/Pump.h"
 
@@ -41,7 +42,7 @@ protected:
         return qobject_cast<W*>(window.ControlWidget(name));
     }
     QPushButton* Button(const char* name) { return Get<QPushButton>(name); }
-    QTreeWidget* List() { return Get<QTreeWidget>("超级列表框1"); }
+    QTreeWidget* List() { return Get<QTreeWidget>(controls::List); }
 };
 
 TEST_F(MainWindowTest, TitleAndGeometry) {
@@ -59,37 +60,37 @@ TEST_F(MainWindowTest, ControlsHaveTheirNamesKindsAndPlacesInStorageOrder) {
         QRect rect;
     };
     const Row rows[] = {
-        {"编辑框7", "QPlainTextEdit", nullptr, {0, 520, 768, 80}},
-        {"编辑框6", "QLineEdit", nullptr, {824, 464, 376, 80}},
-        {"编辑框5", "QLineEdit", nullptr, {648, 760, 408, 88}},
-        {"透明标签5", "QLabel", nullptr, {8, 48, 88, 32}},
-        {"编辑框4", "QLineEdit", nullptr, {96, 48, 284, 30}},
-        {"按钮3", "QPushButton", nullptr, {380, 52, 146, 25}},
-        {"分组框2", "QGroupBox", nullptr, {528, 1, 248, 87}},
-        {"透明标签4", "QLabel", "分组框2", {8, 8, 232, 24}},
-        {"超级列表框1", "QTreeWidget", "分组框2", {8, 29, 232, 50}},
-        {"编辑框3", "QPlainTextEdit", nullptr, {528, 90, 248, 422}},
-        {"分组框1", "QGroupBox", nullptr, {5, 445, 515, 67}},
-        {"按钮5", "QPushButton", "分组框1", {328, 19, 168, 40}},
-        {"按钮4", "QPushButton", "分组框1", {11, 19, 168, 40}},
-        {"按钮2", "QPushButton", nullptr, {380, 86, 146, 25}},
-        {"组合框1", "QComboBox", nullptr, {383, 25, 147, 20}},
-        {"透明标签3", "QLabel", nullptr, {5, 4, 48, 32}},
-        {"编辑框2", "QLineEdit", nullptr, {8, 83, 372, 30}},
-        {"透明标签2", "QLabel", nullptr, {1126, 368, 56, 31}},
-        {"图片框1", "QLabel", nullptr, {1561, 754, 100, 100}},
-        {"透明标签1", "QLabel", nullptr, {1008, 921, 520, 32}},
-        {"按钮1", "QPushButton", nullptr, {382, 0, 146, 25}},
-        {"编辑框1", "QLineEdit", nullptr, {61, 5, 315, 32}},
+        {controls::Notice, "QPlainTextEdit", nullptr, {0, 520, 768, 80}},
+        {controls::StreamPrefix6, "QLineEdit", nullptr, {824, 464, 376, 80}},
+        {controls::StreamPrefix5, "QLineEdit", nullptr, {648, 760, 408, 88}},
+        {controls::SecondCaption, "QLabel", nullptr, {8, 48, 88, 32}},
+        {controls::SecondInput, "QLineEdit", nullptr, {96, 48, 284, 30}},
+        {controls::SecondParseButton, "QPushButton", nullptr, {380, 52, 146, 25}},
+        {controls::ListGroup, "QGroupBox", nullptr, {528, 1, 248, 87}},
+        {controls::ListHint, "QLabel", controls::ListGroup, {8, 8, 232, 24}},
+        {controls::List, "QTreeWidget", controls::ListGroup, {8, 29, 232, 50}},
+        {controls::Help, "QPlainTextEdit", nullptr, {528, 90, 248, 422}},
+        {controls::CommandGroup, "QGroupBox", nullptr, {5, 445, 515, 67}},
+        {controls::OpenButton, "QPushButton", controls::CommandGroup, {328, 19, 168, 40}},
+        {controls::CopyButton, "QPushButton", controls::CommandGroup, {11, 19, 168, 40}},
+        {controls::PlayButton, "QPushButton", nullptr, {380, 86, 146, 25}},
+        {controls::SiteList, "QComboBox", nullptr, {383, 25, 147, 20}},
+        {controls::AddressCaption, "QLabel", nullptr, {5, 4, 48, 32}},
+        {controls::Result, "QLineEdit", nullptr, {8, 83, 372, 30}},
+        {controls::Category, "QLabel", nullptr, {1126, 368, 56, 31}},
+        {controls::Picture, "QLabel", nullptr, {1561, 754, 100, 100}},
+        {controls::Title, "QLabel", nullptr, {1008, 921, 520, 32}},
+        {controls::ParseButton, "QPushButton", nullptr, {382, 0, 146, 25}},
+        {controls::Address, "QLineEdit", nullptr, {61, 5, 315, 32}},
     };
     window.show();
-    const auto& controls = window.Controls();
-    ASSERT_EQ(controls.size(), std::size(rows));
+    const auto& built = window.Controls();
+    ASSERT_EQ(built.size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
         const Row& r = rows[i];
-        QWidget* w = controls[i].widget;
+        QWidget* w = built[i].widget;
         SCOPED_TRACE(r.name);
-        EXPECT_STREQ(controls[i].spec->name, r.name);
+        EXPECT_STREQ(built[i].spec->name, r.name);
         EXPECT_EQ(w->objectName(), U(r.name));
         EXPECT_STREQ(w->metaObject()->className(), r.qtClass);
         EXPECT_EQ(w->parentWidget(), r.parent ? window.ControlWidget(r.parent) : &window);
@@ -103,31 +104,31 @@ TEST_F(MainWindowTest, InitialTextsOfEveryControl) {
         Text text;
     };
     const Row rows[] = {
-        {"编辑框7", NoticeText()},
-        {"编辑框6", StreamPrefixText()},
-        {"编辑框5", StreamPrefixText()},
-        {"透明标签5", Gbk("二次解析：")},
-        {"编辑框4", Text()},
-        {"按钮3", Gbk("二次解析")},
-        {"透明标签4", Gbk("        双击列表内容即可解析")},
-        {"编辑框3", HelpText()},
-        {"按钮5", Gbk("打开视频地址")},
-        {"按钮4", Gbk("复制视频地址")},
-        {"按钮2", Gbk("点我播放")},
-        {"组合框1", SiteItemText(0)},
-        {"透明标签3", Gbk("网址：")},
-        {"编辑框2", Text()},
-        {"透明标签2", Gbk("类别")},
-        {"透明标签1", Gbk("歌名")},
-        {"按钮1", Gbk("点我开始解析")},
-        {"编辑框1", Text()},
+        {controls::Notice, NoticeText()},
+        {controls::StreamPrefix6, StreamPrefixText()},
+        {controls::StreamPrefix5, StreamPrefixText()},
+        {controls::SecondCaption, Gbk("二次解析：")},
+        {controls::SecondInput, Text()},
+        {controls::SecondParseButton, Gbk("二次解析")},
+        {controls::ListHint, Gbk("        双击列表内容即可解析")},
+        {controls::Help, HelpText()},
+        {controls::OpenButton, Gbk("打开视频地址")},
+        {controls::CopyButton, Gbk("复制视频地址")},
+        {controls::PlayButton, Gbk("点我播放")},
+        {controls::SiteList, SiteItemText(0)},
+        {controls::AddressCaption, Gbk("网址：")},
+        {controls::Result, Text()},
+        {controls::Category, Gbk("类别")},
+        {controls::Title, Gbk("歌名")},
+        {controls::ParseButton, Gbk("点我开始解析")},
+        {controls::Address, Text()},
     };
     for (const Row& r : rows) EXPECT_EQ(window.GetText(r.name), r.text) << r.name;
-    EXPECT_TRUE(Get<QGroupBox>("分组框1")->title().isEmpty());
-    EXPECT_TRUE(Get<QGroupBox>("分组框2")->title().isEmpty());
+    EXPECT_TRUE(Get<QGroupBox>(controls::CommandGroup)->title().isEmpty());
+    EXPECT_TRUE(Get<QGroupBox>(controls::ListGroup)->title().isEmpty());
     // The help and notice boxes show their line breaks as lines.
-    EXPECT_EQ(Get<QPlainTextEdit>("编辑框7")->document()->blockCount(), 6);
-    EXPECT_EQ(Get<QPlainTextEdit>("编辑框3")->document()->blockCount(), 42);
+    EXPECT_EQ(Get<QPlainTextEdit>(controls::Notice)->document()->blockCount(), 6);
+    EXPECT_EQ(Get<QPlainTextEdit>(controls::Help)->document()->blockCount(), 42);
 }
 
 TEST_F(MainWindowTest, FontsOfTheCaptionsAndTheAddressBox) {
@@ -135,7 +136,7 @@ TEST_F(MainWindowTest, FontsOfTheCaptionsAndTheAddressBox) {
         const char* name;
         int pixelSize;
     };
-    const Row yahei[] = {{"透明标签5", 19}, {"透明标签3", 19}, {"透明标签2", 14}, {"透明标签1", 20}, {"编辑框1", 16}};
+    const Row yahei[] = {{controls::SecondCaption, 19}, {controls::AddressCaption, 19}, {controls::Category, 14}, {controls::Title, 20}, {controls::Address, 16}};
     for (const Row& r : yahei) {
         const QFont f = window.ControlWidget(r.name)->font();
         EXPECT_EQ(f.families().value(0), U("微软雅黑")) << r.name;
@@ -143,7 +144,7 @@ TEST_F(MainWindowTest, FontsOfTheCaptionsAndTheAddressBox) {
         EXPECT_EQ(f.weight(), QFont::Bold) << r.name;
     }
     const QFont standard = QApplication::font();
-    for (const char* name : {"编辑框2", "编辑框3", "按钮1", "组合框1", "透明标签4", "超级列表框1"}) {
+    for (const char* name : {controls::Result, controls::Help, controls::ParseButton, controls::SiteList, controls::ListHint, controls::List}) {
         const QFont f = window.ControlWidget(name)->font();
         EXPECT_EQ(f.family(), standard.family()) << name;
         EXPECT_EQ(f.weight(), standard.weight()) << name;
@@ -155,7 +156,7 @@ TEST_F(MainWindowTest, ChineseTextsRenderWithAnInstalledCjkFace) {
         GTEST_SKIP() << "no font with Chinese glyphs is installed (fonts-wqy-microhei has them)";
     // Laid out in each control's own font, with the platform's fallback:
     // no character may come out as the missing-glyph box (glyph 0).
-    for (const char* name : {"透明标签3", "透明标签5", "编辑框1", "按钮1", "按钮4", "透明标签4", "编辑框7", "组合框1"}) {
+    for (const char* name : {controls::AddressCaption, controls::SecondCaption, controls::Address, controls::ParseButton, controls::CopyButton, controls::ListHint, controls::Notice, controls::SiteList}) {
         QWidget* w = window.ControlWidget(name);
         QString text = QString::fromStdString(Utf8FromGbk(window.GetText(name).view()));
         if (text.isEmpty()) text = U("点我开始解析，二次解析：复制视频地址");
@@ -178,19 +179,19 @@ TEST_F(MainWindowTest, ChineseTextsRenderWithAnInstalledCjkFace) {
 TEST_F(MainWindowTest, HiddenControlsLieOutsideTheWindowAndKeepTheirValues) {
     window.show();
     const QRect visible(0, 0, 782, 640);
-    for (const char* name : {"编辑框5", "编辑框6", "透明标签1", "透明标签2", "图片框1"}) {
+    for (const char* name : {controls::StreamPrefix5, controls::StreamPrefix6, controls::Title, controls::Category, controls::Picture}) {
         EXPECT_FALSE(window.ControlWidget(name)->geometry().intersects(visible)) << name;
     }
-    window.SetText("透明标签1", Gbk("最炫民族风<b>DJ</b>"));
-    window.SetText("透明标签2", Gbk("慢摇"));
-    EXPECT_EQ(window.GetText("透明标签1"), Gbk("最炫民族风<b>DJ</b>"));
-    EXPECT_EQ(window.GetText("透明标签2"), Gbk("慢摇"));
-    EXPECT_EQ(Get<QLabel>("透明标签1")->textFormat(), Qt::PlainText);  // page text is never markup
-    EXPECT_EQ(window.GetText("编辑框5"), StreamPrefixText());
+    window.SetText(controls::Title, Gbk("最炫民族风<b>DJ</b>"));
+    window.SetText(controls::Category, Gbk("慢摇"));
+    EXPECT_EQ(window.GetText(controls::Title), Gbk("最炫民族风<b>DJ</b>"));
+    EXPECT_EQ(window.GetText(controls::Category), Gbk("慢摇"));
+    EXPECT_EQ(Get<QLabel>(controls::Title)->textFormat(), Qt::PlainText);  // page text is never markup
+    EXPECT_EQ(window.GetText(controls::StreamPrefix5), StreamPrefixText());
 }
 
 TEST_F(MainWindowTest, SiteListIsADropDownOfTwentyWithItemZeroSelected) {
-    QComboBox* combo = Get<QComboBox>("组合框1");
+    QComboBox* combo = Get<QComboBox>(controls::SiteList);
     EXPECT_FALSE(combo->isEditable());
     ASSERT_EQ(combo->count(), 20);
     const auto items = SiteItemTexts();
@@ -199,12 +200,12 @@ TEST_F(MainWindowTest, SiteListIsADropDownOfTwentyWithItemZeroSelected) {
     EXPECT_EQ(combo->currentText(), combo->itemText(0));
     combo->setCurrentIndex(13);
     EXPECT_EQ(window.ComboIndex(), 13);
-    window.SetText("组合框1", Text("free text"));  // a drop-down list takes no free text
+    window.SetText(controls::SiteList, Text("free text"));  // a drop-down list takes no free text
     EXPECT_EQ(window.ComboIndex(), 13);
 }
 
 TEST_F(MainWindowTest, SiteListShowsEveryFullNameInTheDropDownAndTheTooltip) {
-    QComboBox* combo = Get<QComboBox>("组合框1");
+    QComboBox* combo = Get<QComboBox>(controls::SiteList);
     window.show();
     EXPECT_EQ(combo->width(), 147);  // the layout's width stays
     combo->showPopup();
@@ -226,14 +227,14 @@ TEST_F(MainWindowTest, TextsRoundTripThroughEveryKindOfBox) {
         Text text;
     };
     const Case cases[] = {
-        {"编辑框2", Gbk("http://example.cn/歌曲.mp3?a=1&b=2")},
-        {"编辑框1", Text("line1\r\nline2")},
-        {"编辑框3", Text("a\r\n\r\nb")},
-        {"编辑框7", Gbk("一\r\n二")},
-        {"编辑框4", Text()},
-        {"按钮2", Gbk("播放")},
-        {"透明标签4", Text(std::string(3000, 'x'))},
-        {"编辑框2", Text(std::string(40000, 'y'))},  // longer than a line edit's default limit
+        {controls::Result, Gbk("http://example.cn/歌曲.mp3?a=1&b=2")},
+        {controls::Address, Text("line1\r\nline2")},
+        {controls::Help, Text("a\r\n\r\nb")},
+        {controls::Notice, Gbk("一\r\n二")},
+        {controls::SecondInput, Text()},
+        {controls::PlayButton, Gbk("播放")},
+        {controls::ListHint, Text(std::string(3000, 'x'))},
+        {controls::Result, Text(std::string(40000, 'y'))},  // longer than a line edit's default limit
     };
     for (const Case& c : cases) {
         window.SetText(c.name, c.text);
@@ -244,16 +245,16 @@ TEST_F(MainWindowTest, TextsRoundTripThroughEveryKindOfBox) {
 }
 
 TEST_F(MainWindowTest, AppendAddsAtTheEndOfAnEditBox) {
-    window.SetText("编辑框1", Gbk("前"));
-    window.AppendText("编辑框1", Gbk("后"));
-    EXPECT_EQ(window.GetText("编辑框1"), Gbk("前后"));
-    window.SetText("编辑框3", Text("a\r\nb"));
-    window.AppendText("编辑框3", Text("\r\nc"));
-    EXPECT_EQ(window.GetText("编辑框3"), Text("a\r\nb\r\nc"));
+    window.SetText(controls::Address, Gbk("前"));
+    window.AppendText(controls::Address, Gbk("后"));
+    EXPECT_EQ(window.GetText(controls::Address), Gbk("前后"));
+    window.SetText(controls::Help, Text("a\r\nb"));
+    window.AppendText(controls::Help, Text("\r\nc"));
+    EXPECT_EQ(window.GetText(controls::Help), Text("a\r\nb\r\nc"));
 }
 
 TEST_F(MainWindowTest, PictureBoxShowsTheDefaultPictureAndTakesDownloadedBytes) {
-    QLabel* box = Get<QLabel>("图片框1");
+    QLabel* box = Get<QLabel>(controls::Picture);
     EXPECT_EQ(box->pixmap().size(), QSize(300, 300));
 
     QImage image(64, 48, QImage::Format_RGB32);
@@ -311,47 +312,47 @@ TEST_F(MainWindowTest, DoubleClickPicksColumnZeroOfTheCurrentRowOnly) {
         window.ListSetCell(row, 0, Text("video" + std::to_string(i)));
         window.ListSetCell(row, 1, Text("id" + std::to_string(i)));
     }
-    window.SetText("编辑框4", Text("before"));
+    window.SetText(controls::SecondInput, Text("before"));
     QWidget* viewport = list->viewport();
     const QPoint row1 = list->visualItemRect(list->topLevelItem(1)).center();
     const QPoint empty(10, viewport->height() - 5);
     ASSERT_FALSE(list->indexAt(empty).isValid());
 
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, empty);  // nothing current yet
-    EXPECT_EQ(window.GetText("编辑框4"), Text("before"));
+    EXPECT_EQ(window.GetText(controls::SecondInput), Text("before"));
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, row1);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, row1);
-    EXPECT_EQ(window.GetText("编辑框4"), Text("video1"));
+    EXPECT_EQ(window.GetText(controls::SecondInput), Text("video1"));
 
-    window.SetText("编辑框4", Text("before"));
+    window.SetText(controls::SecondInput, Text("before"));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, empty);
     EXPECT_EQ(window.ListCurrentIndex(), -1);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, empty);
-    EXPECT_EQ(window.GetText("编辑框4"), Text("before"));
+    EXPECT_EQ(window.GetText(controls::SecondInput), Text("before"));
 }
 
 TEST_F(MainWindowTest, ButtonsRunTheirCommands) {
     window.show();
-    QTest::mouseClick(Button("按钮1"), Qt::LeftButton);
+    QTest::mouseClick(Button(controls::ParseButton), Qt::LeftButton);
     ASSERT_EQ(parses.size(), 1u);
     EXPECT_EQ(parses[0].first, static_cast<Form*>(&window));
     EXPECT_EQ(parses[0].second, static_cast<Desktop*>(&desktop));
 
-    window.SetText("编辑框2", Text("http://a.example.cn/v.mp4"));
-    QTest::mouseClick(Button("按钮4"), Qt::LeftButton);
-    QTest::mouseClick(Button("按钮5"), Qt::LeftButton);
+    window.SetText(controls::Result, Text("http://a.example.cn/v.mp4"));
+    QTest::mouseClick(Button(controls::CopyButton), Qt::LeftButton);
+    QTest::mouseClick(Button(controls::OpenButton), Qt::LeftButton);
     EXPECT_EQ(desktop.calls, (std::vector<std::string>{"clipboard", "message", "open"}));
     EXPECT_EQ(desktop.clipboard.at(0), Text("http://a.example.cn/v.mp4"));
     EXPECT_EQ(desktop.opened.at(0), Text("http://a.example.cn/v.mp4"));
 
-    QTest::mouseClick(Button("按钮2"), Qt::LeftButton);  // no player: nothing changes
-    EXPECT_EQ(window.GetText("编辑框2"), Text("http://a.example.cn/v.mp4"));
+    QTest::mouseClick(Button(controls::PlayButton), Qt::LeftButton);  // no player: nothing changes
+    EXPECT_EQ(window.GetText(controls::Result), Text("http://a.example.cn/v.mp4"));
 
     const Text value("ED41L21lZXYZGlhL2NsaXAtMDAwMS5tQqcDQ=");
-    window.SetText("编辑框4", value);
-    QTest::mouseClick(Button("按钮3"), Qt::LeftButton);
-    EXPECT_EQ(window.GetText("编辑框2"), Text("/media/clip-0001.mp4"));
+    window.SetText(controls::SecondInput, value);
+    QTest::mouseClick(Button(controls::SecondParseButton), Qt::LeftButton);
+    EXPECT_EQ(window.GetText(controls::Result), Text("/media/clip-0001.mp4"));
     EXPECT_EQ(parses.size(), 1u);
 }
 

@@ -4,6 +4,7 @@
 #include "Fakes.h"
 #include "app/SecondaryCommands.h"
 #include "platform/CodePage.h"
+#include "platform/Controls.h"
 
 namespace velmo::app {
 namespace {
@@ -15,7 +16,7 @@ TEST(CopyAddress, PutsTheAddressOnTheClipboardThenShowsTheMessageEveryTime) {
     for (Text address : {Text("http://mp3.example.cn/a b.mp3"), Text()}) {
         FakeForm form;
         FakeDesktop desktop;
-        form.texts["编辑框2"] = address;
+        form.texts[controls::Result] = address;
         CopyAddressCommand(form, desktop);
         EXPECT_EQ(desktop.calls, (std::vector<std::string>{"clipboard", "message"}));
         ASSERT_EQ(desktop.clipboard.size(), 1u);
@@ -33,7 +34,7 @@ TEST(CopyAddress, PutsTheAddressOnTheClipboardThenShowsTheMessageEveryTime) {
 TEST(OpenAddress, HandsTheTextUnchanged) {
     FakeForm form;
     FakeDesktop desktop;
-    form.texts["编辑框2"] = Gbk("http://www.example.cn/视频.mp4");
+    form.texts[controls::Result] = Gbk("http://www.example.cn/视频.mp4");
     OpenAddressCommand(form, desktop);
     ASSERT_EQ(desktop.opened.size(), 1u);
     EXPECT_EQ(desktop.opened[0], Gbk("http://www.example.cn/视频.mp4"));
@@ -44,7 +45,7 @@ TEST(OpenAddress, RefusesWhatIsNotAWebAddressWithAMessage) {
     for (const char* address : {"file:///etc/passwd", "/etc/passwd", "javascript:x", ""}) {
         FakeForm form;
         FakeDesktop desktop;
-        form.texts["编辑框2"] = Text(address);
+        form.texts[controls::Result] = Text(address);
         OpenAddressCommand(form, desktop);
         EXPECT_TRUE(desktop.opened.empty()) << address;
         ASSERT_EQ(desktop.boxes.size(), 1u) << address;
@@ -60,30 +61,30 @@ TEST(ListPick, CopiesColumnZeroOfTheCurrentRowOnly) {
         form.ListSetCell(row, 0, Text("video-" + std::to_string(i)));
         form.ListSetCell(row, 1, Text("id-" + std::to_string(i)));
     }
-    form.texts["编辑框4"] = Text("before");
+    form.texts[controls::SecondInput] = Text("before");
 
     form.current = -1;  // nothing current: unchanged
     ListPickCommand(form);
-    EXPECT_EQ(form.texts["编辑框4"], Text("before"));
+    EXPECT_EQ(form.texts[controls::SecondInput], Text("before"));
 
     form.current = 1;
     ListPickCommand(form);
-    EXPECT_EQ(form.texts["编辑框4"], Text("video-1"));
+    EXPECT_EQ(form.texts[controls::SecondInput], Text("video-1"));
 }
 
 TEST(SecondParse, WritesTheDecodedListAddressIntoTheResult) {
     FakeForm form;
-    form.texts["编辑框2"] = Text("old");
-    form.texts["透明标签1"] = Text("title");
+    form.texts[controls::Result] = Text("old");
+    form.texts[controls::Title] = Text("title");
     const Text value("ED41L21lZXYZGlhL2NsaXAtMDAwMS5tQqcDQ=");
-    form.texts["编辑框4"] = value;
+    form.texts[controls::SecondInput] = value;
     SecondParseCommand(form);
-    EXPECT_EQ(form.texts["编辑框2"], Text("/media/clip-0001.mp4"));
-    EXPECT_EQ(form.texts["透明标签1"], Text("title"));  // the second parse touches only 编辑框2
+    EXPECT_EQ(form.texts[controls::Result], Text("/media/clip-0001.mp4"));
+    EXPECT_EQ(form.texts[controls::Title], Text("title"));  // the second parse touches only 编辑框2
 
-    form.texts["编辑框4"] = Text();
+    form.texts[controls::SecondInput] = Text();
     SecondParseCommand(form);
-    EXPECT_EQ(form.texts["编辑框2"], Text());  // the empty value decodes to nothing
+    EXPECT_EQ(form.texts[controls::Result], Text());  // the empty value decodes to nothing
 }
 
 }  // namespace

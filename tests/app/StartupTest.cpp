@@ -26,6 +26,7 @@
 #include "app/Startup.h"
 #include "net/Clients.h"
 #include "platform/Automation.h"
+#include "platform/Controls.h"
 #include "platform/Pump.h"
 #include "support/RawHttpServer.h"
 
@@ -135,7 +136,7 @@ TEST_F(Startup, ClosingTheWindowRunsTheExitRoutineOnceInOrder) {
 TEST_F(Startup, EndingTheProgramFromACommandRunsTheExitRoutineOnceAndNeverReturns) {
     const Lines expected =
         Concat({kObjects, kFirstProgId, kWindow, {"test: parse", "end program 7"}, kExit});
-    EXPECT_EXIT(RunProgram(nullptr, [](MainWindow& window, Desktop&) { Click(window, "按钮1"); },
+    EXPECT_EXIT(RunProgram(nullptr, [](MainWindow& window, Desktop&) { Click(window, controls::ParseButton); },
                            [](Form&, Desktop& desktop) {
                                LogLifecycle("test: parse");
                                desktop.EndProgram(7);
@@ -149,13 +150,13 @@ TEST_F(Startup, EndingTheProgramFromANestedCommandStopsBothRuns) {
     // arrives inside it and ends the program. Neither run may go on.
     const Lines expected = Concat(
         {kObjects, kFirstProgId, kWindow, {"test: parse 1", "test: parse 2", "end program 5"}, kExit});
-    EXPECT_EXIT(RunProgram(nullptr, [](MainWindow& window, Desktop&) { Click(window, "按钮1"); },
+    EXPECT_EXIT(RunProgram(nullptr, [](MainWindow& window, Desktop&) { Click(window, controls::ParseButton); },
                            [depth = 0](Form& form, Desktop& desktop) mutable {
                                const int mine = ++depth;
                                LogLifecycle("test: parse " + std::to_string(mine));
                                if (mine == 1) {
                                    auto& window = dynamic_cast<MainWindow&>(form);
-                                   QTimer::singleShot(0, &window, [&window] { Click(window, "按钮1"); });
+                                   QTimer::singleShot(0, &window, [&window] { Click(window, controls::ParseButton); });
                                    for (int i = 0; i < 50; ++i) ProcessPendingMessages();
                                    LogLifecycle("test: outer run went on");
                                    return;
@@ -202,7 +203,7 @@ TEST_F(Startup, ATerminationSignalEndsACommandBlockedInAFetch) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 ::kill(::getpid(), SIGTERM);
             }).detach();
-            RunProgram(nullptr, [](MainWindow& window, Desktop&) { Click(window, "按钮1"); },
+            RunProgram(nullptr, [](MainWindow& window, Desktop&) { Click(window, controls::ParseButton); },
                        [](Form&, Desktop&) {
                            LogLifecycle("test: fetching");
                            HttpObjectFetch("http://stalled.test/");
@@ -227,7 +228,7 @@ TEST_F(Startup, ClosingTheWindowInsideACommandEndsItsLaterFetchesAtOnce) {
         {
             auto server = StallingServer();
             setenv("VELMO_CONNECT_TO", server->ConnectToAll().c_str(), 1);
-            RunProgram(nullptr, [](MainWindow& window, Desktop&) { Click(window, "按钮1"); },
+            RunProgram(nullptr, [](MainWindow& window, Desktop&) { Click(window, controls::ParseButton); },
                        [](Form& form, Desktop&) {
                            auto& window = dynamic_cast<MainWindow&>(form);
                            QTimer::singleShot(0, &window, [&window] { window.close(); });

@@ -18,6 +18,7 @@
 #include "app/MainWindow.h"
 #include "app/PlayerSlots.h"
 #include "app/Startup.h"
+#include "platform/Controls.h"
 #include "player/PlayerObject.h"
 #include "player/RecordingEngines.h"
 
@@ -69,10 +70,10 @@ protected:
 
     void Click(const char* button) { qobject_cast<QPushButton*>(window_->ControlWidget(button))->click(); }
     void ParseInWindow(int site, const std::string& input) {
-        qobject_cast<QComboBox*>(window_->ControlWidget("组合框1"))->setCurrentIndex(site);
-        window_->SetText("编辑框1", Gbk(input));
+        qobject_cast<QComboBox*>(window_->ControlWidget(controls::SiteList))->setCurrentIndex(site);
+        window_->SetText(controls::Address, Gbk(input));
         log_->calls.clear();
-        Click("按钮1");
+        Click(controls::ParseButton);
     }
 
     std::shared_ptr<player::EngineLog> log_ = std::make_shared<player::EngineLog>();
@@ -97,7 +98,7 @@ TEST_F(PlayerWiring, EmbedPutsBothEnginesIntoTheMainWindowAtTheirPlace) {
 TEST_F(PlayerWiring, EveryParsePlaysThroughThePlayerAtItsPlaySteps) {
     const std::string old = "http://old.host/before.flv";
     for (const demo::Sample& sample : demo::Samples()) {
-        window_->SetText("编辑框2", Gbk(old));
+        window_->SetText(controls::Result, Gbk(old));
         ParseInWindow(sample.site, sample.input);
         const int k = sample.site;
         const std::string after = k == 8 ? old : sample.expected;
@@ -124,13 +125,13 @@ TEST_F(PlayerWiring, ASiteThreeParsePlaysItsAddressSeventeenTimesInOneEngineWith
 }
 
 TEST_F(PlayerWiring, ThePlayButtonPlaysTheAddressBoxDirectly) {
-    window_->SetText("编辑框2", Gbk("http://h/歌.mp3|歌名"));
+    window_->SetText(controls::Result, Gbk("http://h/歌.mp3|歌名"));
     log_->calls.clear();
-    Click("按钮2");
+    Click(controls::PlayButton);
     EXPECT_THAT(SetUrls(*log_), ElementsAre("http://h/歌.mp3"));
     EXPECT_EQ(Utf8FromGbk(app::ProgramPlayer()->StoredTitle().view()), "歌名");
     // The box itself is left as it was.
-    EXPECT_EQ(Utf8FromGbk(window_->GetText("编辑框2").view()), "http://h/歌.mp3|歌名");
+    EXPECT_EQ(Utf8FromGbk(window_->GetText(controls::Result).view()), "http://h/歌.mp3|歌名");
 }
 
 TEST_F(PlayerWiring, WithoutEnginesParseAndPlayStillRunAndPlayNothing) {
@@ -141,8 +142,8 @@ TEST_F(PlayerWiring, WithoutEnginesParseAndPlayStillRunAndPlayNothing) {
     window_ = std::make_unique<app::MainWindow>(desktop_, [](Form& f, Desktop& d) { ParseCommand(f, d); });
     app::EmbedPlayer(*window_);
     ParseInWindow(3, demo::Samples()[3].input);
-    EXPECT_EQ(Utf8FromGbk(window_->GetText("编辑框2").view()), demo::Samples()[3].expected);
-    Click("按钮2");
+    EXPECT_EQ(Utf8FromGbk(window_->GetText(controls::Result).view()), demo::Samples()[3].expected);
+    Click(controls::PlayButton);
     EXPECT_EQ(app::ProgramPlayer()->State(), 0);
     EXPECT_TRUE(app::ProgramPlayer()->CurrentUrl().empty());
     EXPECT_TRUE(desktop_.Messages().empty());
@@ -151,9 +152,9 @@ TEST_F(PlayerWiring, WithoutEnginesParseAndPlayStillRunAndPlayNothing) {
 TEST_F(PlayerWiring, AfterExitThePlayStepPlaysNothing) {
     app::DestroyPlayerTree();
     EXPECT_EQ(app::ProgramPlayer(), nullptr);
-    window_->SetText("编辑框2", "http://h/a.flv");
+    window_->SetText(controls::Result, "http://h/a.flv");
     log_->calls.clear();
-    Click("按钮2");
+    Click(controls::PlayButton);
     EXPECT_TRUE(log_->calls.empty());
 }
 
@@ -171,7 +172,7 @@ TEST_F(PlayerWiring, AParseInTheWindowOpensTheMediaOnce) {
 
     const demo::Sample& sample = demo::Samples()[3];
     ParseInWindow(3, sample.input);
-    ASSERT_EQ(Utf8FromGbk(window_->GetText("编辑框2").view()), sample.expected);
+    ASSERT_EQ(Utf8FromGbk(window_->GetText(controls::Result).view()), sample.expected);
     const std::string path = sample.expected.substr(sample.expected.find('/', 7));
     auto opens = [&] {
         int n = 0;
@@ -311,8 +312,8 @@ TEST_F(PlayerLifecycle, ThePlayerIsMadeFirstEmbeddedAfterTheSkinAndDestroyedFirs
         Concat({kStart, {"engine: flash play http://h/a.flv", "message loop ended"}, kExit});
     EXPECT_EXIT(RunProgram(
                     [](app::MainWindow& window, Desktop&) {
-                        window.SetText("编辑框2", "http://h/a.flv");
-                        qobject_cast<QPushButton*>(window.ControlWidget("按钮2"))->click();
+                        window.SetText(controls::Result, "http://h/a.flv");
+                        qobject_cast<QPushButton*>(window.ControlWidget(controls::PlayButton))->click();
                         window.close();
                     },
                     nullptr),
@@ -322,7 +323,7 @@ TEST_F(PlayerLifecycle, ThePlayerIsMadeFirstEmbeddedAfterTheSkinAndDestroyedFirs
 TEST_F(PlayerLifecycle, EndingTheProgramFromAParseDestroysThePlayerBeforeTheXmlHttpObject) {
     const Lines expected = Concat({kStart, {"test: parse", "end program 0"}, kExit});
     EXPECT_EXIT(RunProgram([](app::MainWindow& window,
-                              Desktop&) { qobject_cast<QPushButton*>(window.ControlWidget("按钮1"))->click(); },
+                              Desktop&) { qobject_cast<QPushButton*>(window.ControlWidget(controls::ParseButton))->click(); },
                            [](Form&, Desktop& desktop) {
                                app::LogLifecycle("test: parse");
                                desktop.EndProgram(0);
