@@ -10,8 +10,7 @@ endif()
 function(velmo_library name)
   cmake_parse_arguments(V "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT V_SOURCES AND NOT V_UNPARSED_ARGUMENTS)
-    message(STATUS "${name}: no sources yet, skipped")
-    return()
+    message(FATAL_ERROR "${name}: no sources")
   endif()
   add_library(${name} STATIC ${V_SOURCES} ${V_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -75,4 +74,13 @@ function(velmo_embed_file target symbol file)
     DEPENDS ${file} ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
     COMMENT "Embedding ${file}")
   target_sources(${target} PRIVATE ${out})
+endfunction()
+
+# velmo_add_folders(PARENT DIR...): adds PARENT/DIR for each DIR named. One
+# call per kind of target (tests, benchmarks, fuzzers); a folder named here
+# without its CMakeLists.txt stops the configuration.
+function(velmo_add_folders parent)
+  foreach(dir ${ARGN})
+    add_subdirectory(${CMAKE_SOURCE_DIR}/${parent}/${dir} ${CMAKE_BINARY_DIR}/${parent}/${dir})
+  endforeach()
 endfunction()

@@ -11,7 +11,6 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev openssl
   libpcre2-dev
   duktape-dev
-  libcpp-httplib-dev
   xvfb xauth xdotool xclip x11-utils imagemagick librsvg2-bin
   desktop-file-utils appstream dpkg-dev
   ffmpeg libmpv-dev
