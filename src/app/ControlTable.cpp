@@ -9,15 +9,15 @@ namespace velmo::app {
 
 namespace {
 
-constexpr FontSpec kDefaultFont{};
+constexpr FontChoice kDefaultFont{};
 constexpr const char* kYaHei = "微软雅黑";
 
-constexpr FontSpec YaHei(int height) { return FontSpec{kYaHei, height, 700}; }
+constexpr FontChoice YaHei(int height) { return FontChoice{kYaHei, height, 700}; }
 
 using K = ControlKind;
 using I = InitialText;
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlDef kControls[] = {
     {controls::Notice, K::MultiLineEditBox, nullptr, 0, 520, 768, 80, I::Notice, "", kDefaultFont},
     {controls::StreamPrefix6, K::EditBox, nullptr, 824, 464, 376, 80, I::StreamPrefix, "", kDefaultFont},
     {controls::StreamPrefix5, K::EditBox, nullptr, 648, 760, 408, 88, I::StreamPrefix, "", kDefaultFont},
@@ -45,24 +45,24 @@ constexpr ControlSpec kControls[] = {
 
 }  // namespace
 
-std::span<const ControlSpec> ControlTable() { return kControls; }
+std::span<const ControlDef> ControlTable() { return kControls; }
 
-const ControlSpec* FindControlSpec(std::string_view name) {
-    for (const ControlSpec& c : kControls) {
+const ControlDef* FindControlDef(std::string_view name) {
+    for (const ControlDef& c : kControls) {
         if (name == c.name) return &c;
     }
     return nullptr;
 }
 
-Text InitialTextOf(const ControlSpec& spec) {
-    switch (spec.initial) {
+Text InitialTextOf(const ControlDef& def) {
+    switch (def.initial) {
         case InitialText::Notice: return NoticeText();
         case InitialText::Help: return HelpText();
         case InitialText::StreamPrefix: return StreamPrefixText();
         case InitialText::SiteItem0: return SiteItemText(0);
         case InitialText::Literal: break;
     }
-    return Gbk(spec.text);
+    return Gbk(def.text);
 }
 
 }  // namespace velmo::app

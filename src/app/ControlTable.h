@@ -36,28 +36,28 @@ enum class ControlKind {
 // How the initial text is found.
 enum class InitialText { Literal, Notice, Help, StreamPrefix, SiteItem0 };
 
-struct FontSpec {
+struct FontChoice {
     const char* family = nullptr;  // null: the default font
     int pixelHeight = 0;
     int weight = 400;
 };
 
-struct ControlSpec {
+struct ControlDef {
     const char* name;    // form name, UTF-8
     ControlKind kind;
     const char* parent;  // name of the group box holding it, or null
     int left, top, width, height;  // relative to the parent
     InitialText initial;
     const char* text;  // UTF-8, for InitialText::Literal
-    FontSpec font;
+    FontChoice font;
 };
 
 // The controls in storage order.
-std::span<const ControlSpec> ControlTable();
-const ControlSpec* FindControlSpec(std::string_view name);
+std::span<const ControlDef> ControlTable();
+const ControlDef* FindControlDef(std::string_view name);
 
 // The initial text a control starts with, as GBK.
-Text InitialTextOf(const ControlSpec& spec);
+Text InitialTextOf(const ControlDef& def);
 
 // Column captions of 超级列表框1 (UTF-8).
 inline constexpr const char* kListColumns[3] = {"序号", "标题", "地址"};

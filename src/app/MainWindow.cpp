@@ -37,15 +37,15 @@ Text FromQt(const QString& s) { return GbkFromUtf8(s.toStdString()); }
 QString ToDisplayLines(QString s) { return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 QString FromDisplayLines(QString s) { return s.replace(QChar('\n'), QStringLiteral("\r\n")); }
 
-QFont FontOf(const FontSpec& spec, const QFont& base) {
+QFont FontOf(const FontChoice& choice, const QFont& base) {
     QFont font = base;
-    if (!spec.family) return font;
+    if (!choice.family) return font;
     // The face the layout was drawn with first; common CJK faces of this
     // platform after it, so the texts render where it is missing.
-    font.setFamilies({QString::fromUtf8(spec.family), QStringLiteral("Microsoft YaHei"),
+    font.setFamilies({QString::fromUtf8(choice.family), QStringLiteral("Microsoft YaHei"),
                       QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(spec.pixelHeight);
-    font.setWeight(static_cast<QFont::Weight>(spec.weight));
+    font.setPixelSize(choice.pixelHeight);
+    font.setWeight(static_cast<QFont::Weight>(choice.weight));
     return font;
 }
 
@@ -101,22 +101,22 @@ MainWindow::MainWindow(Desktop& desktop, ParseHandler parse)
 MainWindow::~MainWindow() { SetPumpHook(std::move(previousPump_)); }
 
 void MainWindow::CreateControls() {
-    for (const ControlSpec& spec : ControlTable()) {
+    for (const ControlDef& def : ControlTable()) {
         QWidget* parent = this;
-        if (spec.parent) {
-            if (QWidget* group = ControlWidget(spec.parent)) parent = group;
+        if (def.parent) {
+            if (QWidget* group = ControlWidget(def.parent)) parent = group;
         }
-        QWidget* w = CreateControl(spec, parent);
-        w->setObjectName(QString::fromUtf8(spec.name));
-        w->setGeometry(spec.left, spec.top, spec.width, spec.height);
-        w->setFont(FontOf(spec.font, w->font()));
-        controls_.push_back({&spec, w});
+        QWidget* w = CreateControl(def, parent);
+        w->setObjectName(QString::fromUtf8(def.name));
+        w->setGeometry(def.left, def.top, def.width, def.height);
+        w->setFont(FontOf(def.font, w->font()));
+        controls_.push_back({&def, w});
     }
 }
 
-QWidget* MainWindow::CreateControl(const ControlSpec& spec, QWidget* parent) {
-    const QString text = ToQt(InitialTextOf(spec));
-    switch (spec.kind) {
+QWidget* MainWindow::CreateControl(const ControlDef& def, QWidget* parent) {
+    const QString text = ToQt(InitialTextOf(def));
+    switch (def.kind) {
         case ControlKind::EditBox: {
             auto* edit = new QLineEdit(parent);
             edit->setMaxLength(std::numeric_limits<int>::max());
@@ -212,7 +212,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 const MainWindow::Control* MainWindow::Find(std::string_view name) const {
     for (const Control& c : controls_) {
-        if (name == c.spec->name) return &c;
+        if (name == c.def->name) return &c;
     }
     return nullptr;
 }
@@ -228,7 +228,7 @@ Text MainWindow::GetText(std::string_view control) {
     const Control* c = Find(control);
     if (!c) return Text();
     QWidget* w = c->widget;
-    switch (c->spec->kind) {
+    switch (c->def->kind) {
         case ControlKind::EditBox: return FromQt(static_cast<QLineEdit*>(w)->text());
         case ControlKind::MultiLineEditBox:
             return FromQt(FromDisplayLines(static_cast<QPlainTextEdit*>(w)->toPlainText()));
@@ -247,7 +247,7 @@ void MainWindow::SetText(std::string_view control, const Text& text) {
     if (!c) return;
     QWidget* w = c->widget;
     const QString s = ToQt(text);
-    switch (c->spec->kind) {
+    switch (c->def->kind) {
         case ControlKind::EditBox: static_cast<QLineEdit*>(w)->setText(s); break;
         case ControlKind::MultiLineEditBox: static_cast<QPlainTextEdit*>(w)->setPlainText(ToDisplayLines(s)); break;
         case ControlKind::TransparentLabel: static_cast<QLabel*>(w)->setText(s); break;
@@ -265,10 +265,10 @@ void MainWindow::AppendText(std::string_view control, const Text& text) {
     const Control* c = Find(control);
     QWidget* w = c ? c->widget : nullptr;
     if (!c) return;
-    if (c->spec->kind == ControlKind::EditBox) {
+    if (c->def->kind == ControlKind::EditBox) {
         auto* e = static_cast<QLineEdit*>(w);
         e->setText(e->text() + ToQt(text));
-    } else if (c->spec->kind == ControlKind::MultiLineEditBox) {
+    } else if (c->def->kind == ControlKind::MultiLineEditBox) {
         auto* e = static_cast<QPlainTextEdit*>(w);
         QTextCursor cursor(e->document());
         cursor.movePosition(QTextCursor::End);

@@ -29,7 +29,7 @@ public:
     ~MainWindow() override;
 
     struct Control {
-        const ControlSpec* spec;
+        const ControlDef* def;
         QWidget* widget;
     };
     // The controls in storage order.
@@ -54,7 +54,7 @@ protected:
 
 private:
     void CreateControls();
-    QWidget* CreateControl(const ControlSpec& spec, QWidget* parent);
+    QWidget* CreateControl(const ControlDef& def, QWidget* parent);
     void ConnectEvents();
     QTreeWidget* List() const;
     const Control* Find(std::string_view name) const;

@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, ControlsHaveTheirNamesKindsAndPlacesInStorageOrder) {
         const Row& r = rows[i];
         QWidget* w = built[i].widget;
         SCOPED_TRACE(r.name);
-        EXPECT_STREQ(built[i].spec->name, r.name);
+        EXPECT_STREQ(built[i].def->name, r.name);
         EXPECT_EQ(w->objectName(), U(r.name));
         EXPECT_STREQ(w->metaObject()->className(), r.qtClass);
         EXPECT_EQ(w->parentWidget(), r.parent ? window.ControlWidget(r.parent) : &window);
