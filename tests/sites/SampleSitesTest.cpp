@@ -64,7 +64,7 @@ std::string HeaderBlock(const Sent& s, const std::string& target) {
 
 std::string Describe(const std::vector<demo::RawRequest>& rs) {
     std::string s;
-    for (const auto& r : rs) s += r.method + " " + r.HostName() + r.target + "\n" + r.headerBlock + "\n";
+    for (const auto& r : rs) s += r.method + " " + r.HostName() + r.target + "\n" + r.head + "\n";
     return s;
 }
 
@@ -74,7 +74,7 @@ void ExpectSent(const demo::RawRequest& r, const Sent& s) {
     if (!s.target.empty()) {
         EXPECT_EQ(r.target, s.target);
     }
-    EXPECT_EQ(r.headerBlock, HeaderBlock(s, r.target));
+    EXPECT_EQ(r.head, HeaderBlock(s, r.target));
     EXPECT_EQ(r.body, "");
 }
 

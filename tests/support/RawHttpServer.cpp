@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 
 namespace velmo::test {
@@ -34,6 +35,37 @@ std::string Lower(std::string s) {
 
 constexpr size_t kMaxHead = 1 << 20;
 constexpr size_t kMaxBody = 64 << 20;
+
+std::string Trim(std::string_view s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(" \t");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+// The request line and header lines of a head (without its empty line).
+void ParseHead(const std::string& head, RecordedRequest& req) {
+    size_t eol = head.find("\r\n");
+    std::string requestLine = head.substr(0, eol);
+    req.head = eol == std::string::npos ? std::string() : head.substr(eol + 2) + "\r\n";
+    size_t sp1 = requestLine.find(' '), sp2 = requestLine.rfind(' ');
+    if (sp1 != std::string::npos) {
+        req.method = requestLine.substr(0, sp1);
+        req.target = requestLine.substr(sp1 + 1, sp2 > sp1 ? sp2 - sp1 - 1 : std::string::npos);
+    }
+    size_t q = req.target.find('?');
+    req.path = req.target.substr(0, q);
+    req.query = q == std::string::npos ? std::string() : req.target.substr(q + 1);
+    for (size_t pos = 0; pos < req.head.size();) {
+        size_t e = req.head.find("\r\n", pos);
+        if (e == std::string::npos) e = req.head.size();
+        std::string_view line(req.head.data() + pos, e - pos);
+        size_t colon = line.find(':');
+        if (colon != std::string_view::npos)
+            req.headers.emplace_back(std::string(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+        pos = e + 2;
+    }
+}
 
 }  // namespace
 
@@ -51,6 +83,26 @@ std::string RecordedRequest::Header(const std::string& name) const {
         return v == std::string::npos ? std::string() : line.substr(v);
     }
     return std::string();
+}
+
+std::string RecordedRequest::HostName() const {
+    std::string host = Header("Host");
+    size_t colon = host.rfind(':');
+    if (colon != std::string::npos && host.find(']') == std::string::npos) host.resize(colon);
+    return host;
+}
+
+std::string RecordedRequest::QueryValue(std::string_view name) const {
+    size_t pos = 0;
+    while (pos <= query.size()) {
+        size_t amp = query.find('&', pos);
+        if (amp == std::string::npos) amp = query.size();
+        std::string_view item(query.data() + pos, amp - pos);
+        size_t eq = item.find('=');
+        if (item.substr(0, eq) == name) return eq == std::string_view::npos ? "" : std::string(item.substr(eq + 1));
+        pos = amp + 1;
+    }
+    return {};
 }
 
 bool RecordedRequest::HasHeader(const std::string& name) const {
@@ -220,7 +272,7 @@ void SleepUnlessStopped(int ms, const std::atomic<bool>& stop) {
 
 }  // namespace
 
-RawHttpServer::RawHttpServer(Handler handler, const TlsFiles* tls) : impl_(std::make_unique<Impl>()), handler_(std::move(handler)) {
+RawHttpServer::RawHttpServer(Handler handler, const TlsFiles* tls, int port) : impl_(std::make_unique<Impl>()), handler_(std::move(handler)) {
     if (tls) {
         impl_->ctx = SSL_CTX_new(TLS_server_method());
         if (!impl_->ctx || SSL_CTX_use_certificate_file(impl_->ctx, tls->certFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
@@ -233,9 +285,11 @@ RawHttpServer::RawHttpServer(Handler handler, const TlsFiles* tls) : impl_(std::
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0)
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0) {
+        ::close(listenFd_);
         throw std::runtime_error("cannot listen on loopback");
+    }
     socklen_t len = sizeof addr;
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
@@ -245,12 +299,12 @@ RawHttpServer::RawHttpServer(Handler handler, const TlsFiles* tls) : impl_(std::
 RawHttpServer::~RawHttpServer() {
     stop_ = true;
     acceptor_.join();
-    std::vector<std::thread> threads;
+    std::vector<Worker> workers;
     {
         std::lock_guard<std::mutex> lock(mu_);
-        threads.swap(threads_);
+        workers.swap(workers_);
     }
-    for (std::thread& t : threads) t.join();
+    for (Worker& w : workers) w.thread.join();
     ::close(listenFd_);
 }
 
@@ -266,6 +320,11 @@ size_t RawHttpServer::RequestCount() const {
     return requests_.size();
 }
 
+void RawHttpServer::ClearRequests() {
+    std::lock_guard<std::mutex> lock(mu_);
+    requests_.clear();
+}
+
 void RawHttpServer::SetHandler(Handler handler) {
     std::lock_guard<std::mutex> lock(mu_);
     handler_ = std::move(handler);
@@ -278,9 +337,28 @@ void RawHttpServer::AcceptLoop() {
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
         ++connections_;
+        ReapFinished();
+        auto done = std::make_shared<std::atomic<bool>>(false);
         std::lock_guard<std::mutex> lock(mu_);
-        threads_.emplace_back([this, fd] { Serve(fd); });
+        workers_.push_back({std::thread([this, fd, done] {
+                                Serve(fd);
+                                *done = true;
+                            }),
+                            done});
     }
+}
+
+// A long-running server (the demo) would otherwise keep one finished thread
+// per connection it ever served.
+void RawHttpServer::ReapFinished() {
+    std::vector<Worker> finished;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        auto split = std::partition(workers_.begin(), workers_.end(), [](const Worker& w) { return !*w.done; });
+        std::move(split, workers_.end(), std::back_inserter(finished));
+        workers_.erase(split, workers_.end());
+    }
+    for (Worker& w : finished) w.thread.join();
 }
 
 void RawHttpServer::Serve(int fd) {
@@ -306,15 +384,7 @@ void RawHttpServer::Serve(int fd) {
         }
         if (!ok || end == std::string::npos) break;
         RecordedRequest req;
-        std::string head = pending.substr(0, end);
-        size_t eol = head.find("\r\n");
-        std::string requestLine = head.substr(0, eol);
-        req.head = eol == std::string::npos ? std::string() : head.substr(eol + 2) + "\r\n";
-        size_t sp1 = requestLine.find(' '), sp2 = requestLine.rfind(' ');
-        if (sp1 != std::string::npos) {
-            req.method = requestLine.substr(0, sp1);
-            req.target = requestLine.substr(sp1 + 1, sp2 > sp1 ? sp2 - sp1 - 1 : std::string::npos);
-        }
+        ParseHead(pending.substr(0, end), req);
         size_t length = 0;
         std::string cl = req.Header("Content-Length");
         if (!cl.empty()) length = std::min<size_t>(std::strtoull(cl.c_str(), nullptr, 10), kMaxBody);

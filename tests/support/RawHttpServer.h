@@ -1,8 +1,8 @@
-// A raw loopback HTTP fixture server for tests and benchmarks: it records
-// the exact bytes of every request and answers with canned bytes, sent in
-// steps with optional pauses, so a test can assert what went over the wire
-// and can send malformed, truncated or dripping replies. It speaks TLS with
-// a certificate made on the spot when asked to.
+// The raw loopback HTTP server behind the tests, the benchmarks and the
+// demo: it records the exact bytes of every request and answers with canned
+// bytes, sent in steps with optional pauses, so a test can assert what went
+// over the wire and can send malformed, truncated or dripping replies. It
+// speaks TLS with a certificate made on the spot when asked to.
 #pragma once
 
 #include <atomic>
@@ -10,7 +10,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace velmo::test {
@@ -19,13 +21,20 @@ struct RecordedRequest {
     std::string raw;      // every byte received for this request
     std::string method;   // from the request line
     std::string target;   // from the request line
+    std::string path;     // target up to "?"
+    std::string query;    // after "?", without it
     std::string head;     // the header lines after the request line, CR LF each, without the empty line
     std::string body;     // Content-Length bytes after the head
+    std::vector<std::pair<std::string, std::string>> headers;  // name and trimmed value, in order
     bool complete = false;
 
     // The value of the first header with this name (any letter case), or "".
     std::string Header(const std::string& name) const;
     bool HasHeader(const std::string& name) const;
+    // The Host header without its port.
+    std::string HostName() const;
+    // A query parameter by name, raw (not percent-decoded); "" when absent.
+    std::string QueryValue(std::string_view name) const;
 };
 
 struct ReplyStep {
@@ -87,8 +96,9 @@ struct TlsFiles {
 
 class RawHttpServer {
 public:
-    // Listens on 127.0.0.1 at a free port; TLS when tls is given.
-    explicit RawHttpServer(Handler handler, const TlsFiles* tls = nullptr);
+    // Listens on 127.0.0.1 at the port (0: a free one); TLS when tls is
+    // given. Throws when it cannot listen.
+    explicit RawHttpServer(Handler handler, const TlsFiles* tls = nullptr, int port = 0);
     ~RawHttpServer();
     RawHttpServer(const RawHttpServer&) = delete;
     RawHttpServer& operator=(const RawHttpServer&) = delete;
@@ -98,6 +108,7 @@ public:
     std::string ConnectToAll() const;
     std::vector<RecordedRequest> Requests() const;
     size_t RequestCount() const;
+    void ClearRequests();
     int Connections() const { return connections_.load(); }
     void SetHandler(Handler handler);
 
@@ -115,7 +126,12 @@ private:
     Handler handler_;
     std::vector<RecordedRequest> requests_;
     std::vector<int> openFds_;
-    std::vector<std::thread> threads_;
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    void ReapFinished();
+    std::vector<Worker> workers_;  // one per connection; finished ones are joined as new ones come
     std::thread acceptor_;
 };
 

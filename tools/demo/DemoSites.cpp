@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/CodePage.h"
 #include "script/JiamiEncoder.h"
@@ -482,8 +483,16 @@ RawResponse DemoSites::Page(const RawRequest& req) {
     return NotFound();
 }
 
-DemoServer::DemoServer(const std::string& mediaFolder)
-    : sites_(MediaFiles::Load(mediaFolder)),
-      server_([this](const RawRequest& req) { return sites_.Answer(req); }) {}
+DemoServer::DemoServer(const std::string& mediaFolder) : sites_(MediaFiles::Load(mediaFolder)) {}
+
+bool DemoServer::Start(int port) {
+    try {
+        server_ = std::make_unique<test::RawHttpServer>(
+            [this](const RawRequest& req) { return ToReply(req, sites_.Answer(req)); }, nullptr, port);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
 
 }  // namespace velmo::demo

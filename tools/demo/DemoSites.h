@@ -4,12 +4,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "RawHttpServer.h"
+#include "DemoReply.h"
 
 namespace velmo::demo {
 
@@ -61,17 +62,19 @@ private:
 class DemoServer {
 public:
     explicit DemoServer(const std::string& mediaFolder);
-    bool Start(int port = 0) { return server_.Start(port); }
-    void Stop() { server_.Stop(); }
-    int Port() const { return server_.Port(); }
+    // Listens on 127.0.0.1 at the port (0: a free one); false when it cannot.
+    bool Start(int port = 0);
+    void Stop() { server_.reset(); }
+    int Port() const { return server_ ? server_->Port() : 0; }
     DemoSites& Sites() { return sites_; }
-    RawHttpServer& Http() { return server_; }
+    // The server, once started.
+    test::RawHttpServer& Http() { return *server_; }
     // The VELMO_CONNECT_TO value that sends every host here.
     std::string ConnectTo() const { return "::127.0.0.1:" + std::to_string(Port()); }
 
 private:
     DemoSites sites_;
-    RawHttpServer server_;
+    std::unique_ptr<test::RawHttpServer> server_;
 };
 
 // The obfuscated list value of a 美拍 tile whose second parse gives the
