@@ -1,62 +1,36 @@
-// The window's fixed texts, built from the host table.
+// The window's fixed texts, built from the site registry and the host table.
 #include "app/WindowTexts.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/CodePage.h"
 #include "sites/Hosts.h"
+#include "sites/Sites.h"
 
 namespace velmo::app {
 
 namespace {
 
-struct HelpEntry {
-    const char* label;   // UTF-8, ends with its colon
-    const char* scheme;  // null when the example is a bare code
-    const char* host;
-    const char* pathOrCode;
-};
-
-const HelpEntry kVideoHelp[] = {
-    {"今日头条格式：", "http://", hosts::ToutiaoSite, "/a6393513476757389569/"},
-    {"配音秀格式：", "http://", hosts::PeiyinxiuSite, "/m/30990769"},
-    {"美拍格式：", "http://", hosts::MeipaiSite, "/media/685869793"},
-    {"快手格式：", "https://", hosts::KuaishouSite, "/photo/307877782/1822200804"},
-    {"秒拍视式：", "http://", hosts::MiaopaiSite, "/show/RBJuABknSgyRM9JN-RpKUg__.htm"},
-    {"小哈秀格式：", "http://", hosts::XiaohaSite, "/v/PATgLpiDaEakLkdRmhYnGg__.html"},
-    {"YY神曲格式：", "http://", hosts::YySite, "/play/id_1134094401301923854.html"},
-    {"新浪微博格式：", "http://", hosts::WeiboSite, "/tv/v/ExWCmetBa?from=vfun"},
-    {"百思不得姐格式:", "http://", hosts::BudejieSite, "/detail-23478281.html"},
-    {"微录客格式：", nullptr, nullptr, "YklkPTQ0NDY1NzY="},
-    {"B站格式：", "http://", hosts::BilibiliSite, "/video/av8901585/"},
-};
-
-const HelpEntry kMusicHelp[] = {
-    {"dj嗨嗨网格式：", "http://", hosts::DjhaihaiSite, "/dance/play/349093.html"},
-    {"dj耶耶网格式：", "http://", hosts::DjyeyeSite, "/player/21999.htm"},
-    {"dj水晶网格式：", "http://", hosts::DjshuijingSite, "/m/113412/"},
-    {"DJ摇头站格式：", "http://", hosts::YaotouSite, "/dj200233.html"},
-    {"要听舞曲网格式：", "http://", hosts::YaotingSite, "/mp3/dj187808.html"},
-    {"dj娱乐网格式：", nullptr, nullptr, "317885"},
-    {"清风dj网格式：", nullptr, nullptr, "144459"},
-    {"DJ混音舞曲网格式：", "http://", hosts::HunyinSite, "/p/30834.html"},
-    {"ik深港dj网格式：", "http://", hosts::IkSite, "/mp3-dj/ik123_10698.html"},
-};
-
 constexpr const char* kCrLf = "\r\n";
 
-std::string EntryText(const HelpEntry& e) {
+std::string EntryText(const sites::HelpExample& e) {
     std::string s = e.label;
     if (e.scheme) s += std::string(e.scheme) + e.host;
     return s + e.pathOrCode;
 }
 
-template <size_t N>
-std::string JoinEntries(const HelpEntry (&entries)[N]) {
+// The group's entries in their places, an empty line between entries.
+std::string JoinEntries(sites::HelpGroup group) {
+    std::vector<const sites::HelpExample*> entries;
+    for (const sites::Site& site : sites::Registry())
+        if (site.help.group == group) entries.push_back(&site.help);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->position < b->position; });
     std::string out;
-    for (size_t i = 0; i < N; ++i) {
-        if (i > 0) out += std::string(kCrLf) + kCrLf;  // an empty line between entries
-        out += EntryText(entries[i]);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) out += std::string(kCrLf) + kCrLf;
+        out += EntryText(*entries[i]);
     }
     return out;
 }
@@ -65,12 +39,8 @@ std::string JoinEntries(const HelpEntry (&entries)[N]) {
 
 Text SiteItemText(int index) {
     if (index < 0 || index >= kSiteCount) return Text();
-    const hosts::SiteEntry& site = hosts::kSites[index];
-    std::string item = site.name;
-    item += index == 14 ? "  " : " ";
-    item += site.host;
-    if (index == 0) item += " ";
-    return Gbk(item);
+    const sites::ListItem& item = sites::SiteAt(index).list;
+    return Gbk(std::string(item.name) + item.gap + item.host + item.tail);
 }
 
 std::vector<Text> SiteItemTexts() {
@@ -84,11 +54,11 @@ Text SiteListContentText() { return Gbk(std::string("DJ耶耶网 ") + hosts::Djy
 Text HelpText() {
     // The video block ends its last line, two empty lines follow, then the
     // heading line, an empty line, and the music block; no line break at the end.
-    std::string text = JoinEntries(kVideoHelp);
+    std::string text = JoinEntries(sites::HelpGroup::Video);
     text += std::string(kCrLf) + kCrLf + kCrLf;
     text += "以下音乐网格式" + std::string(26, '.');
     text += std::string(kCrLf) + kCrLf;
-    text += JoinEntries(kMusicHelp);
+    text += JoinEntries(sites::HelpGroup::Music);
     return Gbk(text);
 }
 

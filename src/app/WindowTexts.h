@@ -1,15 +1,16 @@
 // The fixed texts of the main window, as GBK: the site list items, the help
 // text of 编辑框3, the notice of 编辑框7 and the initial text of the hidden
-// boxes 编辑框5/编辑框6. Host names come from the one host table.
+// boxes 编辑框5/编辑框6. Sites and host names come from the site registry.
 #pragma once
 
 #include <vector>
 
+#include "sites/Sites.h"
 #include "text/Text.h"
 
 namespace velmo::app {
 
-inline constexpr int kSiteCount = 20;
+inline constexpr int kSiteCount = sites::kSiteCount;
 
 // Item i of 组合框1: the site name, one blank, the site's host. Item 0 has an
 // extra blank at the end, item 14 two blanks between name and host.

@@ -20,17 +20,18 @@ Text HeadlineRequestAddress(const Text& videoId, const Text& r) {
            "&callback=tt_playerfkhky";
 }
 
-void HeadlineVideoAddress(ParseRun& run) {
+BlockOutcome HeadlineVideoAddress(ParseRun& run) {
     run.Show(messages::HeadlineNotice());
-    if (ParseRun::Ended()) return;
+    if (ParseRun::Ended()) return BlockOutcome::Continue;
     Text page = ToText(HttpInetFetch(run.Input()));
     Text videoId = TextBetween(page, "videoid:'", "'");
     Text response = ToText(HttpInetFetch(HeadlineRequestAddress(videoId, RandomDigits(16, 0))));
     Text m = TextBetween(response, "main_url\":\"", "\"");
     // No JSON unescaping: an escaped slash spoils its Base64 group.
     Bytes decoded = Base64Decode(m);
-    if (ParseRun::Ended()) return;
+    if (ParseRun::Ended()) return BlockOutcome::Continue;
     run.SetResult(ToText(decoded));
+    return BlockOutcome::Continue;
 }
 
 Text BilibiliVideoAddress(const Text& address) {
@@ -44,6 +45,9 @@ Text BilibiliVideoAddress(const Text& address) {
     return ReplaceText(u, "\\", Text(), 1, kAll, true);
 }
 
-void BilibiliBlock(ParseRun& run) { run.SetResult(BilibiliVideoAddress(run.Input())); }
+BlockOutcome BilibiliBlock(ParseRun& run) {
+    run.SetResult(BilibiliVideoAddress(run.Input()));
+    return BlockOutcome::Continue;
+}
 
 }  // namespace velmo

@@ -5,7 +5,7 @@
 
 namespace velmo {
 
-void HeadlineVideoAddress(ParseRun& run);  // 17
-void BilibiliBlock(ParseRun& run);         // 18
+BlockOutcome HeadlineVideoAddress(ParseRun& run);  // 17
+BlockOutcome BilibiliBlock(ParseRun& run);         // 18
 
 }  // namespace velmo

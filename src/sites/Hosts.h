@@ -1,5 +1,5 @@
-// Every outside host the program talks to, in one table. The window's site
-// list and help text and the site rules all read these names. The demo
+// Every outside host the program talks to, in one table. The site registry
+// (sites/Sites.h) and the site rules read these names. The demo
 // server and the tests send every one of them to loopback through
 // VELMO_CONNECT_TO, so nothing here is ever reached from a test.
 #pragma once
@@ -68,21 +68,5 @@ inline constexpr const char* BilibiliSite = "www.bilibili.com";
 inline constexpr const char* BilibiliApi = "api.bilibili.com";
 // 19 配音秀
 inline constexpr const char* PeiyinxiuSite = "www.peiyinxiu.com";
-
-struct SiteEntry {
-    const char* name;  // UTF-8, as shown in the site list
-    const char* host;  // the site's own host, shown after the name
-};
-
-// The twenty sites in the order of the site list (index = SiteIndex).
-inline constexpr SiteEntry kSites[20] = {
-    {"dj耶耶网", DjyeyeSite},     {"dj嗨嗨网", DjhaihaiSite},   {"dj水晶网", DjshuijingSite},
-    {"要听舞曲网", YaotingSite},  {"DJ摇头站", YaotouSite},     {"清风dj网", QingfengPage},
-    {"DJ混音舞曲网", HunyinSite}, {"dj娱乐网", YuleSite},       {"美拍视频", MeipaiSite},
-    {"ik深港dj网", IkSite},       {"快手视频", KuaishouSite},   {"YY神曲", YySite},
-    {"小哈秀", XiaohaSite},       {"秒拍", MiaopaiSite},        {"微录客", WeilukeSite},
-    {"新浪微博", WeiboSite},      {"百思不得姐", BudejieSite},  {"今日头条", ToutiaoSite},
-    {"B站", BilibiliSite},        {"配音秀", PeiyinxiuSite},
-};
 
 }  // namespace velmo::hosts

@@ -91,7 +91,7 @@ Text QingfengMediaAddress(const Text& page) {
     return Text("http://") + hosts::QingfengMedia + "/mp4/" + v + ".mp4";
 }
 
-void QingfengBlock(ParseRun& run) {
+BlockOutcome QingfengBlock(ParseRun& run) {
     const Text code = run.Input();
     // The code names the file, and comes from the user: anything that could
     // steer the path elsewhere or name no file is refused before any request.
@@ -99,26 +99,29 @@ void QingfengBlock(ParseRun& run) {
     if (!stem) {
         run.SetResult(Text());
         run.Show(messages::BadFileName());
-        return;
+        return BlockOutcome::Continue;
     }
     Text page = ToText(HttpObjectFetch(Text("http://") + hosts::QingfengPage + "/play/" + code + ".html"));
     Text media = QingfengMediaAddress(page);
-    if (ParseRun::Ended()) return;
+    if (ParseRun::Ended()) return BlockOutcome::Continue;
     DownloadQingfengMedia(run, *stem, media);
-    if (ParseRun::Ended()) return;
+    if (ParseRun::Ended()) return BlockOutcome::Continue;
     run.SetResult(media);
+    return BlockOutcome::Continue;
 }
 
-void HunyinBlock(ParseRun& run) {
+BlockOutcome HunyinBlock(ParseRun& run) {
     Text page = ToText(HttpObjectFetch(run.Input()));
     Text x = TextBetween(page, "var Dj95_wma=\"", "\";\r");
     run.SetResult(Text("http://") + hosts::HunyinMedia + ":81/mp4" + x);
+    return BlockOutcome::Continue;
 }
 
-void YuleBlock(ParseRun& run) {
+BlockOutcome YuleBlock(ParseRun& run) {
     Text page = ToText(HttpObjectFetch(Text("http://") + hosts::YuleSite + "/downShow.asp?id=" + run.Input()));
     Text x = TextBetween(page, "<source src=\"", "\" type=\"audio/mpeg\">");
     run.SetResult(PercentDecode(x, true));
+    return BlockOutcome::Continue;
 }
 
 Text IkSiteAddress(const Text& t) {

@@ -5,9 +5,9 @@
 
 namespace velmo {
 
-void QingfengBlock(ParseRun& run);    // 5
-void HunyinBlock(ParseRun& run);      // 6
-void YuleBlock(ParseRun& run);        // 7
+BlockOutcome QingfengBlock(ParseRun& run);  // 5
+BlockOutcome HunyinBlock(ParseRun& run);    // 6
+BlockOutcome YuleBlock(ParseRun& run);      // 7
 BlockOutcome IkBlock(ParseRun& run);  // 9
 
 // Site 5's media address from its play page (the page's script arguments

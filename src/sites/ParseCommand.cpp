@@ -1,6 +1,7 @@
 // The parse command's frame: set-up, the update gate, the page fetch, the
-// first dispatch over sites 0-4, the fifteen passes over sites 5-19 with
-// their empty checks, and the shared steps ResetDisplay and ReportParseError.
+// first dispatch, the passes of the second dispatch with their empty checks,
+// and the shared steps ResetDisplay and ReportParseError. The rules and the
+// two dispatch ranges come from the site registry.
 #include "sites/ParseCommand.h"
 
 #include "net/Clients.h"
@@ -9,6 +10,7 @@
 #include "sites/Hosts.h"
 #include "sites/ParseRun.h"
 #include "sites/SiteBlocks.h"
+#include "sites/Sites.h"
 #include "text/TextOps.h"
 
 namespace velmo {
@@ -72,24 +74,26 @@ void RunFrame(ParseRun& run) {
     run.PageText = HttpSessionFetch(run.Input(), get);
     if (ParseRun::Ended()) return;
 
-    // First dispatch: the index is read once and compared with 0-4 in turn.
+    // First dispatch: the index is read once and compared with each site of
+    // the first range in turn.
     int index = run.form.ComboIndex();
-    for (int site = 0; site <= 4; ++site) {
+    for (int site = sites::kFirstDispatch.first; site <= sites::kFirstDispatch.last; ++site) {
         if (index != site) continue;
-        RunDjSiteBlock(run, site);
+        RunSiteRule(run, sites::SiteAt(site).rule);
         if (ParseRun::Ended()) return;
         PlayAndCheck(run);
         if (ParseRun::Ended()) return;
         break;
     }
 
-    // Second dispatch: fifteen passes, the index read afresh at every test,
-    // so a selection changed by a nested run takes effect here.
-    for (int k = 5; k <= 19; ++k) {
+    // Second dispatch: one pass per site of the second range, the index read
+    // afresh at every test, so a selection changed by a nested run takes
+    // effect here.
+    for (int k = sites::kSecondDispatch.first; k <= sites::kSecondDispatch.last; ++k) {
         PlayAndCheck(run);
         if (ParseRun::Ended()) return;
         if (run.form.ComboIndex() != k) continue;
-        BlockOutcome outcome = RunSiteBlock(run, k);
+        BlockOutcome outcome = RunSiteRule(run, sites::SiteAt(k).rule);
         if (ParseRun::Ended() || outcome == BlockOutcome::EndRun) return;
     }
     PlayAndCheck(run);

@@ -1,5 +1,5 @@
-// The site blocks the parse command dispatches to, and the rules that the
-// tests reach directly.
+// What the site blocks share with the frame, and the rules that the tests
+// reach directly. Which rule runs for which site is the site registry's.
 #pragma once
 
 #include "sites/ParseRun.h"
@@ -7,15 +7,8 @@
 
 namespace velmo {
 
-// The five DJ sites whose rule is one row of a table (0-4): each writes
-// 编辑框2 and the title, category and picture, then checks for a failed
-// extraction with ReportParseError.
-void RunDjSiteBlock(ParseRun& run, int site);
-
-// What a site block in the second dispatch asks of the frame afterwards.
+// What a site block asks of the frame afterwards.
 enum class BlockOutcome { Continue, EndRun };
-// Sites 5-19. Unknown indexes do nothing.
-BlockOutcome RunSiteBlock(ParseRun& run, int site);
 
 // Shared steps of the frame.
 void ResetDisplay(Form& form);

@@ -6,6 +6,7 @@
 #include "app/WindowTexts.h"
 #include "platform/CodePage.h"
 #include "sites/Hosts.h"
+#include "sites/Sites.h"
 
 namespace velmo::app {
 namespace {
@@ -25,7 +26,7 @@ TEST(WindowTexts, SiteItemsAreNameBlankHostWithTheTwoDeviations) {
     for (int i = 0; i < 20; ++i) {
         const string sep = i == 14 ? "  " : " ";
         const string tail = i == 0 ? " " : "";
-        EXPECT_EQ(items[i], Gbk(names[i] + sep + hosts::kSites[i].host + tail)) << i;
+        EXPECT_EQ(items[i], Gbk(names[i] + sep + sites::SiteAt(i).list.host + tail)) << i;
     }
     EXPECT_EQ(SiteItemText(-1), Text());
     EXPECT_EQ(SiteItemText(20), Text());

@@ -184,7 +184,7 @@ class MissingMarkers : public SiteTest, public ::testing::WithParamInterface<Mis
 
 TEST_P(MissingMarkers, DjSiteReportsTheErrorAndResetsTheDisplay) {
     const MissingMarkerCase& c = GetParam();
-    const char* host = hosts::kSites[c.site].host;
+    const char* host = sites::SiteAt(c.site).list.host;
     // The title and category markers are there, the address marker is not.
     Serve(host, "/play/broken.html",
           "<title>Only a title</title><a href=/l.html target=_blank>Cat</a></dd>");

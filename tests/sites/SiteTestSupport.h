@@ -19,6 +19,7 @@
 #include "platform/MemoryForm.h"
 #include "sites/Hosts.h"
 #include "sites/ParseCommand.h"
+#include "sites/Sites.h"
 
 namespace velmo::testing {
 

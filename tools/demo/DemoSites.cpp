@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "script/JiamiEncoder.h"
 #include "sites/Hosts.h"
+#include "sites/Sites.h"
 #include "text/Codecs.h"
 #include "text/ListAddress.h"
 #include "text/TextOps.h"
@@ -320,12 +321,9 @@ std::optional<RawResponse> DemoSites::Media(const RawRequest& req) {
     else if (ends(".jpg")) r.contentType = "image/jpeg", r.body = media_.jpg;
     else return std::nullopt;
     // Known hosts only: anything else is a miss like on the real web.
-    for (const auto& s : h::kSites)
-        if (req.HostName() == s.host) return r;
-    for (const char* host : {h::DjyeyePicture, h::DjyeyeMedia, h::DjhaihaiPicture, h::DjhaihaiMix,
-                             h::DjshuijingPicture, h::DjshuijingMediaCache, h::YaotingMedia,
-                             h::QingfengMedia, h::HunyinMedia, h::MiaopaiStream, h::IkPicture})
-        if (req.HostName() == host) return r;
+    for (const sites::Site& s : sites::Registry())
+        for (std::string_view host : s.hosts)
+            if (req.HostName() == host) return r;
     return NotFound();
 }
 

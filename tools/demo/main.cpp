@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "DemoSites.h"
-#include "sites/Hosts.h"
+#include "sites/Sites.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         std::printf("export VELMO_CONNECT_TO=%s\n\nSample inputs (site: input):\n",
                     server.ConnectTo().c_str());
         for (const auto& s : velmo::demo::Samples())
-            std::printf("  %2d  %s:  %s\n", s.site, velmo::hosts::kSites[s.site].name,
+            std::printf("  %2d  %s:  %s\n", s.site, velmo::sites::SiteAt(s.site).list.name,
                         s.input.empty() ? "(empty)" : Escaped(s.input).c_str());
         std::fflush(stdout);
     }
