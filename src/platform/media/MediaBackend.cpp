@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <filesystem>
@@ -103,9 +104,35 @@ MediaBackend::~MediaBackend() {
         // Once this returns no callback runs any more (mpv holds a lock
         // around it), so no call can be queued to a dying object.
         mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+        StopAndSettle();
         mpv_terminate_destroy(mpv_);
     }
     context_.reset();  // drops queued calls
+}
+
+void MediaBackend::StopAndSettle() {
+    // Tearing mpv down while its x11 output is still setting up a window for
+    // a file that has just started was seen to end the whole process: the
+    // output drew into a window it had already given up, and Xlib's default
+    // error handler (which mpv puts back whenever an output closes) exits.
+    // So playback is stopped first and the output given a bounded moment to
+    // close on its own, while every window it knows still exists.
+    const char* stop[] = {"stop", nullptr};
+    if (mpv_command(mpv_, stop) < 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + kSettleTime;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int idle = 0;
+        int videoOut = 0;
+        mpv_get_property(mpv_, "idle-active", MPV_FORMAT_FLAG, &idle);
+        mpv_get_property(mpv_, "vo-configured", MPV_FORMAT_FLAG, &videoOut);
+        if (idle && !videoOut) return;
+        mpv_event* ev = mpv_wait_event(mpv_, 0.02);
+        if (ev->event_id == MPV_EVENT_HOOK) {
+            // Nothing more is opened on the way out.
+            mpv_set_property_string(mpv_, "stream-open-filename", "");
+            mpv_hook_continue(mpv_, static_cast<mpv_event_hook*>(ev->data)->id);
+        }
+    }
 }
 
 void MediaBackend::Wakeup(void* self) {

@@ -19,6 +19,7 @@
 // one turn opens only the last address.
 #pragma once
 
+#include <chrono>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -112,6 +113,11 @@ public:
     std::function<void(MediaEvent)> onEvent;
 
 private:
+    // How long teardown waits for playback to stop and the video output to
+    // close before mpv is destroyed regardless.
+    static constexpr std::chrono::milliseconds kSettleTime{1000};
+
+    void StopAndSettle();
     void Drain();
     void OpenPending();
     void Emit(MediaEvent e);
