@@ -97,6 +97,7 @@ void RequestObject::Send(const Bytes& body) {
     status_ = 0;
     body_ = Bytes();
     rawHeaders_.clear();
+    lastFailure_ = HttpFailure::Session;
     if (!opened_) return;
     HttpRequest r = request_;
     for (const auto& [name, value] : headers_) {
@@ -118,6 +119,7 @@ void RequestObject::Send(const Bytes& body) {
     // The certificate-error ignore flags are recorded but not honoured: the
     // peer's certificate is always verified.
     HttpResponse resp = HttpPerform(r);
+    lastFailure_ = resp.failure;
     if (resp.failure != HttpFailure::None && resp.failure != HttpFailure::Body) return;
     status_ = resp.status;
     rawHeaders_ = std::move(resp.headers);

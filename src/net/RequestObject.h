@@ -60,6 +60,10 @@ public:
     const Bytes& ResponseBody() const { return body_; }
     Bytes TakeResponseBody() { return std::move(body_); }
     int Status() const { return status_; }
+    // How the last Send ended: None when the whole response arrived. A body
+    // handed to a sink can only be judged by this (Status stays that of the
+    // head even when the body broke off).
+    HttpFailure LastFailure() const { return lastFailure_; }
 
     // Sent-and-received details, for diagnostics and tests.
     const std::vector<std::pair<Text, Text>>& RequestHeaders() const { return headers_; }
@@ -82,6 +86,7 @@ private:
     std::function<bool(const HttpResponse&, std::string_view)> bodySink_;
     std::string rawHeaders_;
     int status_ = 0;
+    HttpFailure lastFailure_ = HttpFailure::None;
 };
 
 // A new request object through the automation registry (where the ProgID

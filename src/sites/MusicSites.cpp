@@ -68,7 +68,10 @@ void DownloadQingfengMedia(ParseRun& run, const std::string& stem, const Text& m
     }
     HttpObjectFetch(media, o);
     if (ParseRun::Ended()) return;
-    if (!saveFailed && (tooLarge || !DownloadCameWhole(o, file.Size()))) {
+    // A body that broke off without a Content-Length to hold it against (its
+    // chunk framing cut short) shows only in how the transfer ended.
+    const bool broken = o.RequestObject && o.RequestObject->LastFailure() != HttpFailure::None;
+    if (!saveFailed && (tooLarge || broken || !DownloadCameWhole(o, file.Size()))) {
         run.Show(messages::DownloadFailed(media));
         return;
     }

@@ -258,6 +258,9 @@ TEST_F(QingfengDownload, ThatFailsLeavesTheFileAndSaysSo) {
         {"cut body", test::Reply().Send(test::MakeResponse(200, "OK", {"Content-Length: 5000"}, "only this",
                                                            false)).Close()},
         {"head only", test::Reply().Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n").Close()},
+        // No length to hold the body against: only the broken chunk framing tells.
+        {"cut chunked body",
+         test::Reply().Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n").Close()},
     };
     for (const Case& c : cases) {
         test::RawHttpServer media([&](const test::RecordedRequest&) { return c.reply; });
