@@ -79,4 +79,18 @@ long SecondsToMs(long long seconds) {
     return static_cast<long>(seconds * 1000);
 }
 
+bool SameHeaderName(const Text& a, const Text& b) {
+    return a.size() == b.size() &&
+           std::equal(a.str().begin(), a.str().end(), b.str().begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool IsHeaderName(const Text& name) {
+    if (name.empty()) return false;
+    for (unsigned char c : name.str())
+        if (c <= 0x20 || c >= 0x7F || c == ':') return false;
+    return true;
+}
+
 }  // namespace velmo

@@ -37,6 +37,12 @@ void WriteOut(std::optional<T>& field, V&& value) {
     if (field) *field = std::forward<V>(value);
 }
 
+// Header names compared as HTTP compares them: ASCII letters in either case.
+bool SameHeaderName(const Text& a, const Text& b);
+// A name that can stand before the colon of a header line: printable ASCII
+// without blanks or colons.
+bool IsHeaderName(const Text& name);
+
 // Milliseconds for a count of seconds, without overflow.
 long SecondsToMs(long long seconds);
 

@@ -127,19 +127,6 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-bool WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 // Renames without ever replacing a file that is there; false with errno
 // EEXIST when the name is taken.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
@@ -471,6 +458,19 @@ MediaDownloadResult DownloadMedia(const MediaDownloadRequest& r) {
             out.error += "; the " + SizeText(part.have()) + " saved so far stay in " + part.path();
     }
     return out;
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
 }
 
 }  // namespace velmo

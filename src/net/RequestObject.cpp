@@ -11,20 +11,6 @@ namespace velmo {
 
 namespace {
 
-bool SameName(const Text& a, const Text& b) {
-    return a.size() == b.size() &&
-           std::equal(a.str().begin(), a.str().end(), b.str().begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool IsHeaderName(const Text& name) {
-    if (name.empty()) return false;
-    for (unsigned char c : name.str())
-        if (c <= 0x20 || c >= 0x7F || c == ':') return false;
-    return true;
-}
-
 }  // namespace
 
 RequestObject::RequestObject()
@@ -75,7 +61,7 @@ void RequestObject::SetRequestHeader(const Text& name, const Text& value) {
     if (!opened_ || !IsHeaderName(name)) return;
     Text v = OneLine(value);
     for (auto& h : headers_)
-        if (SameName(h.first, name)) {
+        if (SameHeaderName(h.first, name)) {
             h.second = v;
             return;
         }

@@ -17,20 +17,6 @@ namespace {
 constexpr const char* kDefaultHeaders = "Accept: */*\r\nAccept-Language: zh-cn\r\n";
 constexpr const char* kAgent = "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1)";
 
-bool SameName(const Text& a, const Text& b) {
-    return a.size() == b.size() &&
-           std::equal(a.str().begin(), a.str().end(), b.str().begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool IsHeaderName(const Text& name) {
-    if (name.empty()) return false;
-    for (unsigned char c : name.str())
-        if (c <= 0x20 || c >= 0x7F || c == ':') return false;
-    return true;
-}
-
 std::string VerbOf(const Text& method) {
     std::string upper = ToUpper(method).str();
     for (const char* standard : {"DELETE", "GET", "HEAD", "OPTIONS", "POST", "PUT"})
@@ -79,7 +65,7 @@ void XmlHttpRequest::setRequestHeader(const Text& name, const Text& value) {
     if (!opened_ || !IsHeaderName(name)) return;
     const Text v = OneLine(value);
     for (auto& h : headers_)
-        if (SameName(h.first, name)) {
+        if (SameHeaderName(h.first, name)) {
             h.second = v;
             return;
         }

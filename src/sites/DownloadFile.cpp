@@ -15,6 +15,7 @@
 #include <random>
 #include <string_view>
 
+#include "net/MediaDownload.h"
 #include "platform/CodePage.h"
 
 namespace velmo {
@@ -58,19 +59,6 @@ std::string XdgDownloadFolder(const std::string& home) {
         return value.empty() || value[0] != '/' ? std::string() : value;
     }
     return {};
-}
-
-bool WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
 }
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
