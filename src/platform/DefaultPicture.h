@@ -1,7 +1,7 @@
 // The built-in album cover shown in 图片框1 at start and after a failed parse.
 #pragma once
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

@@ -1,7 +1,7 @@
 // The in-memory form and the recording desktop.
 #include "platform/MemoryForm.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Controls.h"
 #include "platform/DefaultPicture.h"
 

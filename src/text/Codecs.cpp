@@ -11,8 +11,8 @@
 #include <x86intrin.h>
 #endif
 
-#include "platform/CodePage.h"
-#include "platform/Pump.h"
+#include "base/CodePage.h"
+#include "base/Pump.h"
 #include "text/TextOps.h"
 
 namespace velmo {

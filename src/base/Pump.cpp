@@ -1,5 +1,5 @@
 // The process-wide message-pump hook.
-#include "platform/Pump.h"
+#include "base/Pump.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // iconv-backed charset conversion with lossy replacement of bad input.
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 #include <iconv.h>
 
