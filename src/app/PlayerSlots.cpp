@@ -63,10 +63,15 @@ void EmbedPlayer(QWidget& window) {
     LogLifecycle("embed player");
 }
 
+// A player left to the end of the process stays reachable through this
+// pointer (external, so the store is kept), and leak checkers see an object
+// kept on purpose, not one lost.
+player::PlayerObject* abandonedPlayer = nullptr;
+
 void DestroyPlayerTree() {
     // From the process's exit handlers the toolkit may already be gone, so
     // the engines' windows are left to the end of the process then.
-    if (Player() && ExitRoutine::RunningFromExitHandlers()) (void)Player().release();
+    if (Player() && ExitRoutine::RunningFromExitHandlers()) abandonedPlayer = Player().release();
     Player().reset();
     LogLifecycle("exit: destroy player");
 }
