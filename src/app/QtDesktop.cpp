@@ -38,7 +38,7 @@ void QtDesktop::MessageBox(const Text& text, const Text& caption) {
     box.setTextFormat(Qt::PlainText);
     box.setText(ToQt(text));
     box.setStandardButtons(QMessageBox::Ok);
-    // Some styles put a tick on the standard buttons; the design's box has
+    // Some styles put a tick on the standard buttons; our message box has
     // a plain OK.
     if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());
     box.setWindowModality(Qt::ApplicationModal);

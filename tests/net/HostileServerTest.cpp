@@ -74,7 +74,7 @@ struct Case {
     const char* what;
     Reply reply;
     int sessionCode;          // the session client's message
-    const char* sessionPage;  // what it returns with it (the design keeps a broken body's part)
+    const char* sessionPage;  // what it returns with it (it keeps what arrived of a broken body)
 };
 
 // Every case ends well inside this, whichever client; without the floor
