@@ -6,6 +6,7 @@
 #include <string>
 
 #include "PlayerRig.h"
+#include "TovkEncoder.h"
 #include "player/AddressForms.h"
 #include "player/ScriptHelpers.h"
 #include "player/UrlDecode.h"
@@ -13,28 +14,6 @@
 
 namespace velmo::player::test {
 namespace {
-
-// Base64 with the stored alphabet, the inverse of the payload decoder.
-std::string TovkEncode(const std::string& bytes) {
-    const std::string alphabet = kTovkAlphabet;
-    std::string out;
-    size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const unsigned g = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
-        for (int s = 18; s >= 0; s -= 6) out += alphabet[(g >> s) & 63];
-    }
-    const size_t left = bytes.size() - i;
-    if (left > 0) {
-        unsigned g = static_cast<unsigned char>(bytes[i]) << 16;
-        if (left == 2) g |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += alphabet[(g >> 18) & 63];
-        out += alphabet[(g >> 12) & 63];
-        if (left == 2) out += alphabet[(g >> 6) & 63];
-        out += left == 2 ? "=" : "==";
-    }
-    return out;
-}
 
 TEST(PlayerHelpers, UrlExtensionLowerCasesOnlyWithAQuery) {
     const std::pair<const char*, const char*> cases[] = {
@@ -92,10 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayerHelpers, TovkPayloadsDecodeThroughTheStoredAlphabetAndUnescape) {
-    EXPECT_EQ(DecodeTovkPayload(TovkEncode("http%3A//h/a.flv")).str(), "http://h/a.flv");
-    EXPECT_EQ(DecodeTovkPayload(TovkEncode("http://h/%u6D4B.mp4")).str(), "http://h/" + Gbk("测").str() + ".mp4");
-    EXPECT_EQ(DecodeTovkPayload(TovkEncode("ab")).str(), "ab");  // a final group of three characters
-    EXPECT_EQ(DecodeTovkPayload(TovkEncode("a")).str(), "a");    // of two
+    EXPECT_EQ(DecodeTovkPayload(TovkEncode(Padding::Yes, "http%3A//h/a.flv")).str(), "http://h/a.flv");
+    EXPECT_EQ(DecodeTovkPayload(TovkEncode(Padding::Yes, "http://h/%u6D4B.mp4")).str(), "http://h/" + Gbk("测").str() + ".mp4");
+    EXPECT_EQ(DecodeTovkPayload(TovkEncode(Padding::Yes, "ab")).str(), "ab");  // a final group of three characters
+    EXPECT_EQ(DecodeTovkPayload(TovkEncode(Padding::Yes, "a")).str(), "a");    // of two
     EXPECT_EQ(DecodeTovkPayload("").str(), "");
     // Any byte outside letters, digits and "=" leaves the payload as it is.
     for (const char* undecodable : {"ab+c", "ab/c", "a-b", "abc d"})

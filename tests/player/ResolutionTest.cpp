@@ -10,6 +10,7 @@
 
 #include "PlayerRig.h"
 #include "ServiceFixture.h"
+#include "TovkEncoder.h"
 #include "platform/Automation.h"
 #include "player/PlayerHosts.h"
 #include "player/ScriptHelpers.h"
@@ -21,26 +22,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-
-std::string TovkEncode(const std::string& bytes) {
-    const std::string alphabet = kTovkAlphabet;
-    std::string out;
-    size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const unsigned g = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
-        for (int s = 18; s >= 0; s -= 6) out += alphabet[(g >> s) & 63];
-    }
-    const size_t left = bytes.size() - i;
-    if (left > 0) {
-        unsigned g = static_cast<unsigned char>(bytes[i]) << 16;
-        if (left == 2) g |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += alphabet[(g >> 18) & 63];
-        out += alphabet[(g >> 12) & 63];
-        if (left == 2) out += alphabet[(g >> 6) & 63];
-    }
-    return out;
-}
 
 // The live-channel request for a channel number, spelled out independently.
 std::string ChannelRequest(const std::string& id) {
@@ -78,12 +59,12 @@ std::vector<ResolveCase> Cases() {
          {At(PlayerServiceHost, "/Url.Asp?ID=12345")}, "flash", "http://m.host/a.flv", ""},
         {"AnsweredIdIsAskedAgainAndATovkAnswerDecoded", "12",
          {{At(PlayerServiceHost, "/Url.Asp?ID=12"), "34"},
-          {At(PlayerServiceHost, "/Url.Asp?ID=34"), "tovk://" + TovkEncode("http%3A//m.host/b.mp3|Name") + "/"}},
+          {At(PlayerServiceHost, "/Url.Asp?ID=34"), "tovk://" + TovkEncode(Padding::No, "http%3A//m.host/b.mp3|Name") + "/"}},
          {At(PlayerServiceHost, "/Url.Asp?ID=12"), At(PlayerServiceHost, "/Url.Asp?ID=34")}, "media",
          "http://m.host/b.mp3", "Name"},
         {"EmptyAnswerPlaysTheEmptyAddress", "5", {}, {At(PlayerServiceHost, "/Url.Asp?ID=5")}, "media", "", ""},
         {"LeadingZeroIsNoNumber", "012345", {}, {}, "media", "012345", ""},
-        {"TovkDecodable", "tovk://" + TovkEncode("http%3A//m.host/t.flv") + "/", {}, {}, "flash",
+        {"TovkDecodable", "tovk://" + TovkEncode(Padding::No, "http%3A//m.host/t.flv") + "/", {}, {}, "flash",
          "http://m.host/t.flv", ""},
         {"TovkUndecodableIsTheAddress", "tovk://ab+c/d.mp3", {}, {}, "media", "ab+c/d.mp3", ""},
         {"TitleAfterBar", "x.flv|My song", {}, {}, "flash", "x.flv", "My song"},
@@ -172,7 +153,7 @@ std::vector<ResolveCase> Cases() {
          {At(MusicVideoHost, "/search/?videoSourceType=music_video&keyword=it's"),
           At(MusicVideoHost, "/mvplayer/get-video-info?flex=true&videoId=9")},
          "flash", "http://yv.host/9.flv", ""},
-        {"ScriptSyntaxInATovkPayloadIsData", "tovk://" + TovkEncode("http://h/a'b\\c');x=1;//.mp3"), {}, {}, "media",
+        {"ScriptSyntaxInATovkPayloadIsData", "tovk://" + TovkEncode(Padding::No, "http://h/a'b\\c');x=1;//.mp3"), {}, {}, "media",
          "http://h/a'b\\c');x=1;//.mp3", ""},
     };
 }
