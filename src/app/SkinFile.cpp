@@ -4,21 +4,12 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "text/Codecs.h"
+
 extern const unsigned char velmo_skin_data[];
 extern const std::size_t velmo_skin_data_size;
 
 namespace velmo::app {
-
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::optional<std::string> ParseSkinFile(std::string_view file) {
     if (file.size() < kSkinHeaderSize) return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include "cli/Registry.h"
 #include "platform/CodePage.h"
+#include "text/Codecs.h"
 
 namespace velmo::cli {
 
@@ -100,17 +101,6 @@ int ParseInt(const std::string& s, std::string_view what) {
         throw UsageError(std::string(what) + " needs an integer, got '" + s + "'");
     }
 }
-
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::string ArgBytes(const std::string& arg, const CommonOptions& o) {
     auto convert = [&](const std::string& run) {

@@ -7,17 +7,11 @@
 #include <string>
 
 #include "platform/CodePage.h"
+#include "text/Codecs.h"
 
 namespace velmo::player {
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 // The two characters at i as a hex byte; -1 unless both are hex digits.
 int HexByte(const std::string& s, size_t i) {

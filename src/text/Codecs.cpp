@@ -202,4 +202,9 @@ Text RandomDigits(int count, int kind) {
     return Text(std::move(s));
 }
 
+int HexDigit(char c) {
+    const int v = UpperHexDigitValue(static_cast<unsigned char>(c));
+    return v < 0 ? -1 : v;
+}
+
 }  // namespace velmo

@@ -8,6 +8,9 @@
 
 namespace velmo {
 
+// The value of one hexadecimal digit, either case; -1 for any other character.
+int HexDigit(char c);
+
 Text PercentDecode(const Text& t, bool utf8 = false);
 Text Utf8ToGbk(const Text& t);
 int64_t HexToInt(const Text& t);
