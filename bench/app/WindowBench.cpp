@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/MainWindow.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Controls.h"
 #include "platform/DefaultPicture.h"
 

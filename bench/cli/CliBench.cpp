@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "sites/Hosts.h"
 #include "support/RawHttpServer.h"
 

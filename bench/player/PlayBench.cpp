@@ -11,7 +11,7 @@
 
 #include "app/MainWindow.h"
 #include "app/PlayerSlots.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Controls.h"
 #include "player/PlayerObject.h"
 #include "player/RecordingEngines.h"

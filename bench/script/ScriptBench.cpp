@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "script/JiamiEncoder.h"
 #include "script/RegexObject.h"
 #include "script/ScriptObject.h"

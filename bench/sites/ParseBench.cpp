@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DemoSites.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Controls.h"
 #include "platform/MemoryForm.h"
 #include "sites/ParseCommand.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Pump.h"
+#include "base/Pump.h"
 #include "text/Codecs.h"
 #include "text/TextOps.h"
 

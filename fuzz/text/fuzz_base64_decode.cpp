@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Pump.h"
+#include "base/Pump.h"
 #include "text/Codecs.h"
 #include "text/TextOps.h"
 

@@ -2,7 +2,7 @@
 #include "app/ControlTable.h"
 
 #include "app/WindowTexts.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Controls.h"
 
 namespace velmo::app {

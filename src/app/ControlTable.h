@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo::app {
 

@@ -21,7 +21,7 @@
 
 #include "app/SecondaryCommands.h"
 #include "app/WindowTexts.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Controls.h"
 #include "platform/DefaultPicture.h"
 

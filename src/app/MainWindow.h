@@ -12,7 +12,7 @@
 
 #include "app/ControlTable.h"
 #include "platform/Form.h"
-#include "platform/Pump.h"
+#include "base/Pump.h"
 
 class QTreeWidget;
 

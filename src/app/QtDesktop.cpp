@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "app/Lifecycle.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 namespace velmo::app {
 

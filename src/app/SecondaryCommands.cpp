@@ -3,7 +3,7 @@
 
 #include "app/PlayerSlots.h"
 #include "net/WebAddress.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "text/ListAddress.h"

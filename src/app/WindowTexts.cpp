@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "sites/Hosts.h"
 #include "sites/Sites.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sites/Sites.h"
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo::app {
 

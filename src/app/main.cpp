@@ -7,7 +7,7 @@
 #include "app/Lifecycle.h"
 #include "app/PlayerSlots.h"
 #include "app/Startup.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "player/PlayerObject.h"
 #include "sites/ParseCommand.h"
 

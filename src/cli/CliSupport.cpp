@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "cli/Registry.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "text/Codecs.h"
 
 namespace velmo::cli {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo::cli {
 

@@ -12,7 +12,7 @@
 #include "cli/ParseRunner.h"
 #include "net/ClientSupport.h"
 #include "net/MediaDownload.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Controls.h"
 #include "sites/DownloadFile.h"
 #include "text/ListAddress.h"

@@ -8,7 +8,7 @@
 #include "cli/Batch.h"
 #include "cli/CliSupport.h"
 #include "cli/ParseRunner.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Controls.h"
 #include "sites/ParseCommand.h"
 #include "sites/PictureDigest.h"

@@ -6,7 +6,7 @@
 
 #include "cli/CliSupport.h"
 #include "platform/Automation.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "player/PlayerObject.h"
 #include "player/RecordingEngines.h"
 #include "player/XmlHttp.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/CliSupport.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "script/JiamiEncoder.h"
 #include "script/ScriptObject.h"
 #include "text/TextOps.h"

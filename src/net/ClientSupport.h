@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "net/RequestOptions.h"
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

@@ -7,10 +7,10 @@
 #include "net/Clients.h"
 #include "net/SessionMessages.h"
 #include "net/UrlCookies.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Com.h"
 #include "platform/HttpTransport.h"
-#include "platform/Pump.h"
+#include "base/Pump.h"
 #include "script/RegexObject.h"
 #include "text/TextOps.h"
 

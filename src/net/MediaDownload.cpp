@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "net/ClientSupport.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/HttpTransport.h"
 
 namespace velmo {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

@@ -1,7 +1,7 @@
 // The session client's failure messages, "700 ..." to "713 ...".
 #pragma once
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

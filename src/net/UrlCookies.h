@@ -2,7 +2,7 @@
 // player: pure text operations that keep no state and never fail.
 #pragma once
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

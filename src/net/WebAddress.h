@@ -3,7 +3,7 @@
 // an http or https address could name a local file or program there.
 #pragma once
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

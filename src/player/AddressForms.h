@@ -3,7 +3,7 @@
 // cut of a raw service answer.
 #pragma once
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo::player {
 

@@ -3,7 +3,7 @@
 // exactly the given one.
 #pragma once
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo::player {
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo::player {
 

@@ -15,7 +15,7 @@
 #include "platform/media/MediaBackend.h"
 #include "player/Engines.h"
 #include "player/MovieRuntime.h"
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo::player {
 

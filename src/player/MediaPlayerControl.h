@@ -13,7 +13,7 @@
 
 #include "platform/media/MediaBackend.h"
 #include "player/Engines.h"
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo::player {
 

@@ -18,7 +18,7 @@
 
 #include "platform/media/MediaBackend.h"
 #include "player/FlvMetadata.h"
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo::player {
 

@@ -2,7 +2,7 @@
 #include "player/PlayerObject.h"
 
 #include "net/UrlCookies.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "player/AddressForms.h"
 #include "player/UrlDecode.h"
 #include "text/TextOps.h"

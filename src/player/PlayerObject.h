@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "player/Engines.h"
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo::player {
 

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo::player {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 namespace velmo::player {
 

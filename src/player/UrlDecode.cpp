@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "text/Codecs.h"
 
 namespace velmo::player {

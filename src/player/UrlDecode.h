@@ -3,7 +3,7 @@
 // at the escapes themselves, as the display title of an item needs.
 #pragma once
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo::player {
 

@@ -11,7 +11,7 @@
 
 #include "platform/Automation.h"
 #include "platform/HttpTransport.h"
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo::player {
 

@@ -3,7 +3,7 @@
 // the tests to produce page arguments that the script decodes.
 #pragma once
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

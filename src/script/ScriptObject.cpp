@@ -17,7 +17,7 @@
 #include <strings.h>
 
 #include "platform/Automation.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Com.h"
 #include "script/GbkUtf8.h"
 #include "script/ScriptLimits.h"

@@ -3,7 +3,7 @@
 // and the routine that runs a row on the page fetched by the frame.
 
 #include "net/Clients.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "sites/SiteRules.h"
 #include "text/TextOps.h"
 

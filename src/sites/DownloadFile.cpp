@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "net/MediaDownload.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 namespace velmo {
 

@@ -1,7 +1,7 @@
 // The message texts, built once from our UTF-8 sources into GBK.
 #include "sites/Messages.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 namespace velmo::messages {
 

@@ -1,7 +1,7 @@
 // The message boxes of the parse command: texts and captions.
 #pragma once
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo::messages {
 

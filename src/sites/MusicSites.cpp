@@ -9,7 +9,7 @@
 #include "net/Clients.h"
 #include "net/RequestObject.h"
 #include "platform/HttpTransport.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "script/ScriptObject.h"
 #include "sites/DownloadFile.h"
 #include "sites/Hosts.h"

@@ -5,7 +5,7 @@
 #include "sites/ParseCommand.h"
 
 #include "net/Clients.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/DefaultPicture.h"
 #include "sites/Hosts.h"
 #include "sites/ParseRun.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

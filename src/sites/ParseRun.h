@@ -8,7 +8,7 @@
 #include "script/RegexObject.h"
 #include "sites/Messages.h"
 #include "sites/ParseCommand.h"
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

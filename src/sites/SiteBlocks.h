@@ -3,7 +3,7 @@
 #pragma once
 
 #include "sites/ParseRun.h"
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "sites/SiteBlocks.h"
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

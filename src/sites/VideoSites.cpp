@@ -5,7 +5,7 @@
 #include "sites/VideoSites.h"
 
 #include "net/Clients.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "sites/Hosts.h"
 #include "sites/SiteRules.h"
 #include "text/Codecs.h"

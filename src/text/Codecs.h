@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

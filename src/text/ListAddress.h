@@ -3,7 +3,7 @@
 // Base64 body.
 #pragma once
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "text/Text.h"
+#include "base/Text.h"
 
 namespace velmo {
 

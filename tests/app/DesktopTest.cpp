@@ -13,7 +13,7 @@
 #include "app/QtDesktop.h"
 #include "app/SkinEngine.h"
 #include "app/SkinFile.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 namespace velmo::app {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Form.h"
 
 namespace velmo {

@@ -21,10 +21,10 @@
 #include "Fakes.h"
 #include "app/MainWindow.h"
 #include "app/WindowTexts.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Controls.h"
 #include "platform/DefaultPicture.h"
-#include "platform/Pump.h"
+#include "base/Pump.h"
 
 namespace velmo::app {
 namespace {

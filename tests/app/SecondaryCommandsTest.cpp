@@ -3,7 +3,7 @@
 
 #include "Fakes.h"
 #include "app/SecondaryCommands.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Controls.h"
 
 namespace velmo::app {

@@ -27,7 +27,7 @@
 #include "net/Clients.h"
 #include "platform/Automation.h"
 #include "platform/Controls.h"
-#include "platform/Pump.h"
+#include "base/Pump.h"
 #include "support/RawHttpServer.h"
 
 namespace velmo::app {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/WindowTexts.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "sites/Hosts.h"
 #include "sites/Sites.h"
 

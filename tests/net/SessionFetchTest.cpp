@@ -7,9 +7,9 @@
 #include "NetFixture.h"
 #include "net/Clients.h"
 #include "net/SessionMessages.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Com.h"
-#include "platform/Pump.h"
+#include "base/Pump.h"
 
 namespace velmo {
 namespace {

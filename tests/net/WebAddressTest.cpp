@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "net/WebAddress.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 namespace velmo {
 namespace {

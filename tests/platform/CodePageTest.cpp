@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 namespace velmo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Pump.h"
+#include "base/Pump.h"
 
 namespace velmo {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "player/PlayerObject.h"
 #include "player/RecordingEngines.h"
 

@@ -4,7 +4,7 @@
 
 #include "script/PrintText.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Com.h"
 #include "script/JiamiEncoder.h"
 #include "script/ScriptObject.h"

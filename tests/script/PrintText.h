@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <ostream>
 
-#include "platform/CodePage.h"
-#include "text/Text.h"
+#include "base/CodePage.h"
+#include "base/Text.h"
 
 namespace velmo {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Com.h"
 #include "script/RegexObject.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/Com.h"
 #include "script/ScriptObject.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "support/CliRunner.h"
 #include "script/JiamiEncoder.h"
 

@@ -3,7 +3,7 @@
 // site 9's early end, and runs nested inside a run.
 #include "SiteTestSupport.h"
 #include "platform/DefaultPicture.h"
-#include "platform/Pump.h"
+#include "base/Pump.h"
 
 namespace velmo::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "DemoSites.h"
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "platform/MemoryForm.h"
 #include "sites/Hosts.h"
 #include "sites/ParseCommand.h"

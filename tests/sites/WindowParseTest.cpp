@@ -11,7 +11,7 @@
 
 #include "SiteTestSupport.h"
 #include "app/MainWindow.h"
-#include "platform/Pump.h"
+#include "base/Pump.h"
 #include "support/RawHttpServer.h"
 
 namespace velmo::testing {

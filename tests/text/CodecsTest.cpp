@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "platform/CodePage.h"
-#include "platform/Pump.h"
+#include "base/CodePage.h"
+#include "base/Pump.h"
 #include "text/Codecs.h"
 #include "text/ListAddress.h"
 #include "text/TextOps.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "text/ReferenceWalk.h"
 #include "text/TextOps.h"
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "script/JiamiEncoder.h"
 #include "sites/Hosts.h"
 #include "sites/Sites.h"
