@@ -28,31 +28,14 @@
 #include "platform/Automation.h"
 #include "platform/Controls.h"
 #include "base/Pump.h"
+#include "support/LifecycleLog.h"
 #include "support/RawHttpServer.h"
 
 namespace velmo::app {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines LifecycleLines(const std::string& err) {
-    Lines out;
-    std::istringstream in(err);
-    std::string line;
-    const std::string prefix = "lifecycle: ";
-    while (std::getline(in, line)) {
-        if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size()));
-    }
-    return out;
-}
-
-MATCHER_P(LifecycleIs, expected, "") {
-    const Lines got = LifecycleLines(arg);
-    if (got == expected) return true;
-    *result_listener << "the lifecycle was:";
-    for (const auto& l : got) *result_listener << "\n  " << l;
-    return false;
-}
+using test::Lines;
+using test::LifecycleIs;
 
 Lines Concat(std::initializer_list<Lines> parts) {
     Lines out;

@@ -21,6 +21,7 @@
 #include "platform/Controls.h"
 #include "player/PlayerObject.h"
 #include "player/RecordingEngines.h"
+#include "support/LifecycleLog.h"
 
 namespace velmo::testing {
 namespace {
@@ -234,25 +235,8 @@ public:
     }
 };
 
-using Lines = std::vector<std::string>;
-
-Lines LifecycleLines(const std::string& err) {
-    Lines out;
-    std::istringstream in(err);
-    std::string line;
-    const std::string prefix = "lifecycle: ";
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size()));
-    return out;
-}
-
-MATCHER_P(LifecycleIs, expected, "") {
-    const Lines got = LifecycleLines(arg);
-    if (got == expected) return true;
-    *result_listener << "the lifecycle was:";
-    for (const auto& l : got) *result_listener << "\n  " << l;
-    return false;
-}
+using test::Lines;
+using test::LifecycleIs;
 
 [[noreturn]] void RunProgram(std::function<void(app::MainWindow&, Desktop&)> shown, app::ParseHandler parse) {
     setenv("VELMO_STARTUP_LOG", "-", 1);
