@@ -7,21 +7,14 @@
 #include "app/MainWindow.h"
 #include "base/CodePage.h"
 #include "platform/Controls.h"
+#include "platform/MemoryForm.h"
 #include "platform/DefaultPicture.h"
 
 namespace velmo::app {
 namespace {
 
-class NoDesktop : public Desktop {
-public:
-    void MessageBox(const Text&, const Text&) override {}
-    void OpenAddress(const Text&) override {}
-    void SetClipboardText(const Text&) override {}
-    void EndProgram(int) override {}
-};
-
 void BM_BuildWindow(benchmark::State& state) {
-    NoDesktop desktop;
+    RecordingDesktop desktop;
     for (auto _ : state) {
         MainWindow window(desktop, nullptr);
         benchmark::DoNotOptimize(window.ComboIndex());
@@ -31,7 +24,7 @@ BENCHMARK(BM_BuildWindow)->Unit(benchmark::kMillisecond);
 
 // Writing and reading back a result address of the given length.
 void BM_ResultRoundTrip(benchmark::State& state) {
-    NoDesktop desktop;
+    RecordingDesktop desktop;
     MainWindow window(desktop, nullptr);
     const Text address = Gbk("http://mp3.example.cn/舞曲/") + Text(std::string(static_cast<size_t>(state.range(0)), 'a'));
     for (auto _ : state) {
@@ -44,7 +37,7 @@ BENCHMARK(BM_ResultRoundTrip)->Arg(64)->Arg(4096)->Arg(65536);
 
 // Filling the video list the way the 美拍 rule does: n rows of three cells.
 void BM_FillList(benchmark::State& state) {
-    NoDesktop desktop;
+    RecordingDesktop desktop;
     MainWindow window(desktop, nullptr);
     const Text cell = Gbk("视频标题 0123456789");
     for (auto _ : state) {
@@ -59,7 +52,7 @@ void BM_FillList(benchmark::State& state) {
 BENCHMARK(BM_FillList)->Arg(20)->Arg(200);
 
 void BM_SetDefaultPicture(benchmark::State& state) {
-    NoDesktop desktop;
+    RecordingDesktop desktop;
     MainWindow window(desktop, nullptr);
     for (auto _ : state) window.SetPicture(DefaultPicture());
 }

@@ -13,24 +13,18 @@
 #include "app/PlayerSlots.h"
 #include "base/CodePage.h"
 #include "platform/Controls.h"
+#include "platform/MemoryForm.h"
 #include "player/PlayerObject.h"
 #include "player/RecordingEngines.h"
 
 namespace velmo::app {
 namespace {
 
-class NoDesktop : public Desktop {
+// An engine that keeps the address, like the media engines' deferred load.
+template <class Recording>
+class Keeping : public Recording {
 public:
-    void MessageBox(const Text&, const Text&) override {}
-    void OpenAddress(const Text&) override {}
-    void SetClipboardText(const Text&) override {}
-    void EndProgram(int) override {}
-};
-
-// Engines that keep the address, like the media engines' deferred load.
-class KeepFlash : public player::RecordingFlashEngine {
-public:
-    using RecordingFlashEngine::RecordingFlashEngine;
+    using Recording::Recording;
     void SetUrl(const Text& address) override { last_ = address; }
     void Move(int, int, int, int) override {}
     int Show(int show) override { return show; }
@@ -39,18 +33,8 @@ public:
 private:
     Text last_;
 };
-
-class KeepMedia : public player::RecordingMediaEngine {
-public:
-    using RecordingMediaEngine::RecordingMediaEngine;
-    void SetUrl(const Text& address) override { last_ = address; }
-    void Move(int, int, int, int) override {}
-    int Show(int show) override { return show; }
-    void Stop() override {}
-
-private:
-    Text last_;
-};
+using KeepFlash = Keeping<player::RecordingFlashEngine>;
+using KeepMedia = Keeping<player::RecordingMediaEngine>;
 
 enum class Engines { Keeping, None, BuiltIn };
 
@@ -67,7 +51,7 @@ void SeventeenPlaySteps(benchmark::State& state, Engines kind, const char* addre
         return e;
     });
     ConstructPlayerTree();
-    NoDesktop desktop;
+    RecordingDesktop desktop;
     MainWindow window(desktop, nullptr);
     EmbedPlayer(window);
     window.SetText(controls::Result, Gbk(address));
