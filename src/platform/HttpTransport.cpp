@@ -464,30 +464,72 @@ HttpFailure HttpCheck(const HttpRequest& r) {
     return parsed ? HttpFailure::None : HttpFailure::Request;
 }
 
-HttpResponse HttpPerform(const HttpRequest& r) {
-    HttpResponse resp;
-    auto fail = [&resp](HttpFailure f, std::string why) {
-        resp.failure = f;
-        resp.error = std::move(why);
-        resp.headers.clear();
-        ReleaseBody(resp.body);
-        resp.status = 0;
-        return resp;
-    };
-    if (!GlobalInit()) return fail(HttpFailure::Session, "libcurl is not usable");
-    Easy easy;
-    if (!easy.h) return fail(HttpFailure::Session, "no easy handle");
-    CURL* h = easy.h;
-    bool ok = true;
-    auto set = [&ok](CURLcode c) { ok = ok && c == CURLE_OK; };
+namespace {
 
-    // Session: proxy. The "http=" form applies to plain http only.
+// A stage that failed: where, and what went wrong (for diagnostics).
+struct StageFailure {
+    HttpFailure stage;
+    std::string why;
+};
+using StageResult = std::optional<StageFailure>;  // nothing: the stage is set
+
+// Whether every option a stage hands libcurl was taken.
+struct Options {
+    bool ok = true;
+    void operator()(CURLcode c) { ok = ok && c == CURLE_OK; }
+    StageResult Refused(HttpFailure stage, const char* why) const {
+        if (ok) return std::nullopt;
+        return StageFailure{stage, why};
+    }
+};
+
+// One request being set up and performed: the easy handle and everything
+// libcurl keeps a pointer to until the transfer ends. Never moved.
+struct Perform {
+    Perform(const HttpRequest& request, HttpResponse& response) : r(request), resp(response) {
+        t.response = &resp;
+        t.easy = easy.h;
+    }
+    Perform(const Perform&) = delete;
+    Perform& operator=(const Perform&) = delete;
+
+    const HttpRequest& r;
+    HttpResponse& resp;
+    Easy easy;
+    bool useProxy = false;
+    SList connectTo;
+    SList headers;
+    Transfer t;
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    // HEAD and the body: libcurl's HEAD sends no body, so a HEAD with one is
+    // sent under its name and the transfer ends after the response head.
+    bool isHead = false;
+    bool sendBody = false;
+};
+
+// The request fails at `f.stage`: no head, no body, no status.
+HttpResponse Failed(HttpResponse& resp, StageFailure f) {
+    resp.failure = f.stage;
+    resp.error = std::move(f.why);
+    resp.headers.clear();
+    ReleaseBody(resp.body);
+    resp.status = 0;
+    return std::move(resp);
+}
+
+// Session: the easy handle and the proxy. The "http=" form applies to plain
+// http only.
+StageResult SetSession(Perform& p) {
+    if (!p.easy.h) return StageFailure{HttpFailure::Session, "no easy handle"};
+    const HttpRequest& r = p.r;
     std::string proxy = r.proxy;
     bool plainOnly = proxy.rfind("http=", 0) == 0;
     if (plainOnly) proxy.erase(0, 5);
-    if (HttpCheck(r) == HttpFailure::Session) return fail(HttpFailure::Session, "unusable proxy");
-    bool useProxy = !proxy.empty() && !(plainOnly && r.https);
-    if (useProxy) {
+    if (HttpCheck(r) == HttpFailure::Session) return StageFailure{HttpFailure::Session, "unusable proxy"};
+    p.useProxy = !proxy.empty() && !(plainOnly && r.https);
+    Options set;
+    CURL* h = p.easy.h;
+    if (p.useProxy) {
         if (proxy.rfind("http://", 0) != 0) proxy = "http://" + proxy;
         set(curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str()));
         set(curl_easy_setopt(h, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP)));
@@ -497,47 +539,55 @@ HttpResponse HttpPerform(const HttpRequest& r) {
         set(curl_easy_setopt(h, CURLOPT_PROXY, ""));
     }
     set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
-    if (!ok) return fail(HttpFailure::Session, "proxy options refused");
+    return set.Refused(HttpFailure::Session, "proxy options refused");
+}
 
-    // Connection: host and port.
-    if (HttpCheck(r) == HttpFailure::Connection)
-        return fail(HttpFailure::Connection, "unusable host or port");
-    // Through a proxy the proxy reaches the origin, so the entries are not
-    // applied (libcurl would tunnel to the rewritten address instead).
-    SList connectTo;
-    for (const std::string& entry : useProxy ? std::vector<std::string>() : ConnectToEntries())
-        if (!connectTo.Add(entry)) return fail(HttpFailure::Connection, "out of memory");
-    if (connectTo.list) set(curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectTo.list));
-    if (!ok) return fail(HttpFailure::Connection, "connect-to refused");
+// Connection: host and port, and the VELMO_CONNECT_TO entries. Through a
+// proxy the proxy reaches the origin, so the entries are not applied (libcurl
+// would tunnel to the rewritten address instead).
+StageResult SetConnection(Perform& p) {
+    if (HttpCheck(p.r) == HttpFailure::Connection)
+        return StageFailure{HttpFailure::Connection, "unusable host or port"};
+    for (const std::string& entry : p.useProxy ? std::vector<std::string>() : ConnectToEntries())
+        if (!p.connectTo.Add(entry)) return StageFailure{HttpFailure::Connection, "out of memory"};
+    Options set;
+    if (p.connectTo.list) set(curl_easy_setopt(p.easy.h, CURLOPT_CONNECT_TO, p.connectTo.list));
+    return set.Refused(HttpFailure::Connection, "connect-to refused");
+}
 
-    // Request: verb, address, protocol, body.
+// Request: verb, address, protocol, body.
+StageResult SetRequest(Perform& p) {
+    const HttpRequest& r = p.r;
     std::string url = HttpRequestUrl(r);
-    if (HttpCheck(r) == HttpFailure::Request) return fail(HttpFailure::Request, "unusable verb or address " + url);
+    if (HttpCheck(r) == HttpFailure::Request)
+        return StageFailure{HttpFailure::Request, "unusable verb or address " + url};
+    Options set;
+    CURL* h = p.easy.h;
     set(curl_easy_setopt(h, CURLOPT_URL, url.c_str()));
     set(curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L));
     set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
     set(curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
     set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
     set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
-    const bool isHead = r.verb == "HEAD";
-    const bool sendBody = !r.body.empty() || r.verb == "POST" || r.verb == "PUT";
-    // libcurl's HEAD sends no body; a HEAD with a body is sent under its
-    // name and the transfer ends after the response head.
-    if (isHead && !sendBody) set(curl_easy_setopt(h, CURLOPT_NOBODY, 1L));
-    if (sendBody) {
+    p.isHead = r.verb == "HEAD";
+    p.sendBody = !r.body.empty() || r.verb == "POST" || r.verb == "PUT";
+    if (p.isHead && !p.sendBody) set(curl_easy_setopt(h, CURLOPT_NOBODY, 1L));
+    if (p.sendBody) {
         set(curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size())));
         set(curl_easy_setopt(h, CURLOPT_POSTFIELDS, r.body.data()));
     }
     // POST keeps libcurl's own redirect rule (301-303 continue as GET);
     // every other verb is named.
-    if (r.verb != "POST" && !(r.verb == "GET" && !sendBody) && !(isHead && !sendBody))
+    if (r.verb != "POST" && !(r.verb == "GET" && !p.sendBody) && !(p.isHead && !p.sendBody))
         set(curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, r.verb.c_str()));
-    if (!ok) return fail(HttpFailure::Request, "request options refused");
+    return set.Refused(HttpFailure::Request, "request options refused");
+}
 
-    // Time-outs.
-    Transfer t;
-    t.response = &resp;
-    t.easy = h;
+// Time-outs and limits: the body cap of the transfer's kind, the connect
+// time-out, the page deadline, the low-speed floor and the idle watchdog.
+StageResult SetTimeouts(Perform& p) {
+    const HttpRequest& r = p.r;
+    Transfer& t = p.t;
     const TransferLimits limits = CurrentTransferLimits();
     // A body handed to a sink goes to disk as it arrives: a media transfer,
     // like one inside a MediaDownloadScope.
@@ -545,10 +595,12 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     t.maxBody = media ? limits.mediaBodyBytes : limits.pageBodyBytes;
     if (r.maxBodyBytes) t.maxBody = std::min(r.maxBodyBytes, t.maxBody);
     if (r.bodySink) t.sink = &r.bodySink;
-    t.stopAfterHead = isHead && sendBody;
+    t.stopAfterHead = p.isHead && p.sendBody;
     t.followRedirects = r.followRedirects;
     t.connectLimitMs = std::max(0L, r.timeouts.resolveMs) + std::max(0L, r.timeouts.connectMs);
     t.idleLimitMs = std::max(r.timeouts.sendMs, r.timeouts.receiveMs);
+    Options set;
+    CURL* h = p.easy.h;
     if (t.connectLimitMs > 0) set(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, t.connectLimitMs));
     // The overall deadline (pages only) and the low-speed floor (every
     // transfer): the idle watchdog below restarts on every byte, so a server
@@ -561,45 +613,60 @@ HttpResponse HttpPerform(const HttpRequest& r) {
     set(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
     set(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress));
     set(curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t));
-    if (!ok) return fail(HttpFailure::Timeouts, "time-out options refused");
+    return set.Refused(HttpFailure::Timeouts, "time-out options refused");
+}
 
-    // Credentials: Basic, sent with the first request. A ":" cannot be
-    // carried in a Basic user name.
-    auto usable = [](const std::string& user) {
-        return user.find(':') == std::string::npos && !HasLineBreak(user);
-    };
+// A ":" cannot be carried in a Basic user name, nor a line break.
+bool UsableUser(const std::string& user) { return user.find(':') == std::string::npos && !HasLineBreak(user); }
+
+// Credentials: Basic, sent with the first request.
+StageResult SetCredentials(Perform& p) {
+    const HttpRequest& r = p.r;
+    Options set;
+    CURL* h = p.easy.h;
     if (!r.serverUser.empty()) {
-        if (!usable(r.serverUser)) return fail(HttpFailure::Credentials, "unusable server user");
+        if (!UsableUser(r.serverUser)) return StageFailure{HttpFailure::Credentials, "unusable server user"};
         set(curl_easy_setopt(h, CURLOPT_USERNAME, r.serverUser.c_str()));
         set(curl_easy_setopt(h, CURLOPT_PASSWORD, r.serverPassword.c_str()));
         set(curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC)));
     }
     if (!r.proxyUser.empty()) {
-        if (!usable(r.proxyUser)) return fail(HttpFailure::Credentials, "unusable proxy user");
+        if (!UsableUser(r.proxyUser)) return StageFailure{HttpFailure::Credentials, "unusable proxy user"};
         set(curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, r.proxyUser.c_str()));
         set(curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, r.proxyPassword.c_str()));
         set(curl_easy_setopt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)));
     }
-    if (!ok) return fail(HttpFailure::Credentials, "credential options refused");
+    return set.Refused(HttpFailure::Credentials, "credential options refused");
+}
 
-    // Cookies.
+// Cookies: the request's store, when it has one.
+StageResult SetCookies(Perform& p) {
+    const HttpRequest& r = p.r;
+    Options set;
     if (r.cookies) {
-        if (!r.cookies->impl()->share) return fail(HttpFailure::Cookies, "no cookie store");
-        set(curl_easy_setopt(h, CURLOPT_SHARE, r.cookies->impl()->share));
-        set(curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""));
+        if (!r.cookies->impl()->share) return StageFailure{HttpFailure::Cookies, "no cookie store"};
+        set(curl_easy_setopt(p.easy.h, CURLOPT_SHARE, r.cookies->impl()->share));
+        set(curl_easy_setopt(p.easy.h, CURLOPT_COOKIEFILE, ""));
     }
-    if (!ok) return fail(HttpFailure::Cookies, "cookie options refused");
+    return set.Refused(HttpFailure::Cookies, "cookie options refused");
+}
 
-    // Redirects: http and https only, a bounded number, never from https
-    // down to http (checked hop by hop in OnHeader).
-    set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L));
+// Redirects: http and https only, a bounded number, never from https down to
+// http (checked hop by hop in OnHeader).
+StageResult SetRedirects(Perform& p) {
+    Options set;
+    CURL* h = p.easy.h;
+    set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, p.r.followRedirects ? 1L : 0L));
     set(curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects));
     set(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
-    if (!ok) return fail(HttpFailure::Redirects, "redirect options refused");
+    return set.Refused(HttpFailure::Redirects, "redirect options refused");
+}
 
-    // Headers: the caller's lines in order, then the blanks that switch off
-    // libcurl's own Accept, Expect and Content-Type lines.
-    SList headers;
+// Headers: the caller's lines in order, then the blanks that switch off
+// libcurl's own Accept, Expect and Content-Type lines, and the user agent.
+StageResult SetHeaders(Perform& p) {
+    const HttpRequest& r = p.r;
+    SList& headers = p.headers;
     bool hasAccept = false, hasContentType = false, hasExpect = false;
     size_t pos = 0;
     const std::string& block = r.headers;
@@ -614,7 +681,7 @@ HttpResponse HttpPerform(const HttpRequest& r) {
         std::string_view name = colon == std::string::npos ? std::string_view()
                                                            : std::string_view(line).substr(0, colon);
         if (!IsToken(name)) {
-            if (r.strictHeaders) return fail(HttpFailure::Headers, "not a header line: " + line);
+            if (r.strictHeaders) return StageFailure{HttpFailure::Headers, "not a header line: " + line};
             continue;
         }
         hasAccept = hasAccept || SameNameIgnoringCase(name, "Accept");
@@ -624,64 +691,105 @@ HttpResponse HttpPerform(const HttpRequest& r) {
         // "Name;" is its way of sending an empty value.
         bool blank = line.find_first_not_of(" \t", colon + 1) == std::string::npos;
         if (blank) line = std::string(name) + ";";
-        if (!headers.Add(line)) return fail(HttpFailure::Headers, "out of memory");
+        if (!headers.Add(line)) return StageFailure{HttpFailure::Headers, "out of memory"};
     }
-    if (!hasAccept && !headers.Add("Accept:")) return fail(HttpFailure::Headers, "out of memory");
-    if (!hasContentType && !headers.Add("Content-Type:")) return fail(HttpFailure::Headers, "out of memory");
-    if (!hasExpect && !headers.Add("Expect:")) return fail(HttpFailure::Headers, "out of memory");
+    if (!hasAccept && !headers.Add("Accept:")) return StageFailure{HttpFailure::Headers, "out of memory"};
+    if (!hasContentType && !headers.Add("Content-Type:")) return StageFailure{HttpFailure::Headers, "out of memory"};
+    if (!hasExpect && !headers.Add("Expect:")) return StageFailure{HttpFailure::Headers, "out of memory"};
+    Options set;
+    CURL* h = p.easy.h;
     set(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list));
     if (!r.userAgent.empty()) {
         std::string agent = r.userAgent;
         std::replace_if(agent.begin(), agent.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
         set(curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str()));
-        if (!ok) return fail(HttpFailure::Headers, "user agent refused");
+        if (StageResult refused = set.Refused(HttpFailure::Headers, "user agent refused")) return refused;
     }
-    if (!ok) return fail(HttpFailure::Headers, "header options refused");
+    return set.Refused(HttpFailure::Headers, "header options refused");
+}
 
+// The receivers of the response: the header and body callbacks, the error
+// buffer.
+StageResult SetReceivers(Perform& p) {
+    Options set;
+    CURL* h = p.easy.h;
     set(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader));
-    set(curl_easy_setopt(h, CURLOPT_HEADERDATA, &t));
+    set(curl_easy_setopt(h, CURLOPT_HEADERDATA, &p.t));
     set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody));
-    set(curl_easy_setopt(h, CURLOPT_WRITEDATA, &t));
+    set(curl_easy_setopt(h, CURLOPT_WRITEDATA, &p.t));
     // A streamed body is usually a large file: read it in larger pieces.
-    if (r.bodySink) set(curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024));
-    char errbuf[CURL_ERROR_SIZE] = {0};
-    set(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf));
-    if (!ok) return fail(HttpFailure::Send, "transfer options refused");
+    if (p.r.bodySink) set(curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024));
+    set(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, p.errbuf));
+    return set.Refused(HttpFailure::Send, "transfer options refused");
+}
 
-    {
-        std::lock_guard<std::mutex> lock(g_caMutex);
-        if (!g_caFile.empty()) set(curl_easy_setopt(h, CURLOPT_CAINFO, g_caFile.c_str()));
-    }
-    if (!ok) return fail(HttpFailure::Send, "certificate options refused");
+// The certificate authorities, when a file of them was set.
+StageResult SetCertificates(Perform& p) {
+    Options set;
+    std::lock_guard<std::mutex> lock(g_caMutex);
+    if (!g_caFile.empty()) set(curl_easy_setopt(p.easy.h, CURLOPT_CAINFO, g_caFile.c_str()));
+    return set.Refused(HttpFailure::Send, "certificate options refused");
+}
 
-    // The program is ending: nothing more goes out.
-    if (TransfersAborted()) return fail(HttpFailure::Send, "transfers aborted");
-    t.start = std::chrono::steady_clock::now();
-    t.lastActivity = t.start;
-    CURLcode rc = curl_easy_perform(h);
-    long code = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
-    resp.status = static_cast<int>(code);
-    std::string why = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+// The set-up stages, in the order their failures are reported.
+using SetUpStage = StageResult (*)(Perform&);
+constexpr SetUpStage kSetUpStages[] = {
+    &SetSession, &SetConnection, &SetRequest,   &SetTimeouts,  &SetCredentials,
+    &SetCookies, &SetRedirects,  &SetHeaders,   &SetReceivers, &SetCertificates,
+};
+
+// Why the transfer ended, in words: what the callbacks saw before libcurl's
+// own error.
+std::string WhyEnded(const Perform& p, CURLcode rc) {
+    const Transfer& t = p.t;
+    std::string why = p.errbuf[0] ? p.errbuf : curl_easy_strerror(rc);
     if (t.stalled) why = "no data within the time-out";
     if (t.tooLarge) why = "body larger than " + std::to_string(t.maxBody) + " bytes";
     if (t.sinkStopped) why = "the receiver of the body stopped the transfer";
     if (t.outOfMemory) why = "out of memory for the response";
     if (t.downgrade) why = "redirect from https to plain http refused";
     if (t.aborted) why = "transfers aborted";
+    return why;
+}
 
-    if ((rc == CURLE_OK || t.headDone) && t.blockComplete) return resp;
-    if (t.blockComplete && !(code >= 300 && code < 400 && r.followRedirects)) {
-        // The response began: the body broke off, stalled or grew too big.
-        if (t.tooLarge || t.outOfMemory) ReleaseBody(resp.body);
-        resp.failure = HttpFailure::Body;
-        resp.error = why;
-        return resp;
+// Sends the request and receives the response; then the stage it ended at:
+// none when the final response's head (and its body) arrived, Body when the
+// response began and its body broke off, stalled or grew too big, Send when
+// nothing got through, Receive when no complete head arrived.
+HttpResponse SendAndReceive(Perform& p) {
+    // The program is ending: nothing more goes out.
+    if (TransfersAborted()) return Failed(p.resp, {HttpFailure::Send, "transfers aborted"});
+    Transfer& t = p.t;
+    t.start = std::chrono::steady_clock::now();
+    t.lastActivity = t.start;
+    CURLcode rc = curl_easy_perform(p.easy.h);
+    long code = 0;
+    curl_easy_getinfo(p.easy.h, CURLINFO_RESPONSE_CODE, &code);
+    p.resp.status = static_cast<int>(code);
+    std::string why = WhyEnded(p, rc);
+
+    if ((rc == CURLE_OK || t.headDone) && t.blockComplete) return std::move(p.resp);
+    if (t.blockComplete && !(code >= 300 && code < 400 && p.r.followRedirects)) {
+        if (t.tooLarge || t.outOfMemory) ReleaseBody(p.resp.body);
+        p.resp.failure = HttpFailure::Body;
+        p.resp.error = why;
+        return std::move(p.resp);
     }
     if (!t.inFinalBlock && (IsConnectFailure(rc) || (rc == CURLE_OPERATION_TIMEDOUT && !t.connected) ||
                             (t.stalled && !t.connected)))
-        return fail(HttpFailure::Send, why);
-    return fail(HttpFailure::Receive, why);
+        return Failed(p.resp, {HttpFailure::Send, why});
+    return Failed(p.resp, {HttpFailure::Receive, why});
+}
+
+}  // namespace
+
+HttpResponse HttpPerform(const HttpRequest& r) {
+    HttpResponse resp;
+    if (!GlobalInit()) return Failed(resp, {HttpFailure::Session, "libcurl is not usable"});
+    Perform p(r, resp);
+    for (SetUpStage stage : kSetUpStages)
+        if (StageResult failed = stage(p)) return Failed(resp, std::move(*failed));
+    return SendAndReceive(p);
 }
 
 }  // namespace velmo
