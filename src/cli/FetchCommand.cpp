@@ -47,7 +47,7 @@ int Fetch(Args& args) {
         throw UsageError("--client must be session, inet or object");
 
     RequestOptions o;
-    o.Method = method;
+    o.Method = HttpMethodFromNumber(method);
     if (post) o.PostText = ArgText(*post, common);
     if (cookies) o.Cookies = ArgText(*cookies, common);  // given, even empty: present
     if (headers) o.Headers = ArgText(*headers, common);

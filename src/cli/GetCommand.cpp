@@ -159,7 +159,7 @@ GetResult GetOne(int site, const Text& input, const GetOptions& g) {
     const Text address = Trimmed(r.form.GetText(controls::Result));
     const std::string shown = Utf8FromGbk(address.view());
     if (address.empty()) throw RunFailure("the parse left 编辑框2 empty: there is nothing to download", kExitNothingToSave);
-    if (!CrackUrl(address, false))
+    if (!CrackUrl(address, PathlessQuery::Kept))
         throw RunFailure("not an http or https address, not downloaded: " + shown, kExitNothingToSave);
 
     MediaDownloadRequest req;

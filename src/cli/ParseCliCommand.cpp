@@ -88,7 +88,7 @@ int ParseCmd(Args& args) {
             ParseResult r;
             RunParse(r, lineSite, input, sets, o);
             if (r.desktop.ExitCode()) throw RunFailure("the update gate ended the program", kExitEnded);
-            return ParseJson(r, true);
+            return ParseJson(r, JsonLayout::OneLine);
         });
     }
     if (!site) throw UsageError("--site N is required");
@@ -131,9 +131,9 @@ void RunParse(ParseResult& r, int site, const Text& input, const std::vector<std
     ParseCommand(r.form, r.desktop, hooks);
 }
 
-std::string ParseJson(ParseResult& r, bool oneLine) {
+std::string ParseJson(ParseResult& r, JsonLayout layout) {
     std::string s = Json(r);
-    if (!oneLine) return s;
+    if (layout == JsonLayout::Indented) return s;
     // Strings in it carry their line breaks escaped, so every raw line
     // break and the indent after it is layout.
     std::string flat;

@@ -25,7 +25,9 @@ struct ParseResult {
 void RunParse(ParseResult& r, int site, const Text& input, const std::vector<std::string>& sets,
               const CommonOptions& o);
 
-// The controls after the run as a JSON object; `oneLine` puts it on one line.
-std::string ParseJson(ParseResult& r, bool oneLine);
+// The controls after the run as a JSON object, indented over several lines
+// or on one line (a batch prints one result a line).
+enum class JsonLayout { Indented, OneLine };
+std::string ParseJson(ParseResult& r, JsonLayout layout);
 
 }  // namespace velmo::cli

@@ -7,7 +7,7 @@
 
 namespace velmo {
 
-std::optional<CrackedUrl> CrackUrl(const Text& url, bool dropExtraWithoutPath) {
+std::optional<CrackedUrl> CrackUrl(const Text& url, PathlessQuery pathlessQuery) {
     std::string_view u = url.view();
     size_t sep = u.find("://");
     if (sep == std::string_view::npos) return std::nullopt;
@@ -51,20 +51,27 @@ std::optional<CrackedUrl> CrackUrl(const Text& url, bool dropExtraWithoutPath) {
     }
     if (tail.empty() || tail.front() != '/') {
         out.path = "/";
-        if (!dropExtraWithoutPath) out.path += tail;
+        if (pathlessQuery == PathlessQuery::Kept) out.path += tail;
     } else {
         out.path = std::string(tail);
     }
     return out;
 }
 
-const char* VerbFor(std::optional<int> method, bool allowPut) {
-    switch (method.value_or(0)) {
-        case 1: return "POST";
-        case 2: return "HEAD";
-        case 3: return allowPut ? "PUT" : "GET";
-        default: return "GET";
+HttpMethod MethodFor(const std::optional<HttpMethod>& method, KnownMethods known) {
+    HttpMethod m = method.value_or(HttpMethod::Get);
+    if (m == HttpMethod::Put && known == KnownMethods::WithoutPut) return HttpMethod::Get;
+    return m;
+}
+
+const char* VerbOf(HttpMethod method) {
+    switch (method) {
+        case HttpMethod::Post: return "POST";
+        case HttpMethod::Head: return "HEAD";
+        case HttpMethod::Put: return "PUT";
+        case HttpMethod::Get: break;
     }
+    return "GET";
 }
 
 Text OneLine(const Text& value) {

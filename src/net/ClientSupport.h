@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/Text.h"
+#include "net/RequestOptions.h"
 
 namespace velmo {
 
@@ -18,14 +19,23 @@ struct CrackedUrl {
     std::string path;   // "/..." including query and fragment
 };
 
-// Takes an http or https address apart into scheme, host, port and request
-// path (path, query and fragment). With dropExtraWithoutPath an address
-// without a path is requested as "/" and its query is dropped; otherwise the
-// query follows "/". Nothing when the address cannot be split.
-std::optional<CrackedUrl> CrackUrl(const Text& url, bool dropExtraWithoutPath);
+// What becomes of the query (and fragment) of an address without a path:
+// the session client drops it and requests "/", the others request "/"
+// followed by it.
+enum class PathlessQuery { Dropped, Kept };
 
-// "GET", "POST", "HEAD" (and "PUT" when allowPut) for Method; anything else "GET".
-const char* VerbFor(std::optional<int> method, bool allowPut);
+// Takes an http or https address apart into scheme, host, port and request
+// path (path, query and fragment). Nothing when the address cannot be split.
+std::optional<CrackedUrl> CrackUrl(const Text& url, PathlessQuery pathlessQuery);
+
+// The methods a client sends as they are: the session client all four; the
+// other two know no PUT and send a GET for it.
+enum class KnownMethods { WithPut, WithoutPut };
+// The method a client sends for Method: GET when it is absent or one the
+// client does not know.
+HttpMethod MethodFor(const std::optional<HttpMethod>& method, KnownMethods known);
+// "GET", "POST", "HEAD" or "PUT".
+const char* VerbOf(HttpMethod method);
 
 // A value that goes into one header line: CR and LF become spaces, so a
 // caller's value can never start a line of its own.

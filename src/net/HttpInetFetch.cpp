@@ -17,7 +17,7 @@ constexpr const char* kInetAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows N
 constexpr int kHeaderBuffer = 5000;
 
 Text InetAgent(const Text& headers) {
-    if (FindText(headers, "User-Agent:", 1, true) == -1) return kInetAgent;
+    if (FindText(headers, "User-Agent:", 1, kIgnoreCase) == -1) return kInetAgent;
     Text agent = TrimText(TextBetween(headers, "User-Agent:", "\r\n"));
     if (agent.empty()) agent = HeaderValue(headers);
     return agent;
@@ -36,7 +36,7 @@ void CompleteInetHeaders(Text& h, const Text& Url, const Text& cookies) {
 }  // namespace
 
 Bytes HttpInetFetch(const Text& Url, RequestOptions& o) {
-    const int method = o.Method.value_or(0) >= 0 && o.Method.value_or(0) <= 2 ? o.Method.value_or(0) : 0;
+    const HttpMethod method = MethodFor(o.Method, KnownMethods::WithoutPut);
     const bool https = ToLower(TextLeft(Url, 5)) == Text("https");
     Text headers = o.Headers.value_or(Text());
 
@@ -46,7 +46,7 @@ Bytes HttpInetFetch(const Text& Url, RequestOptions& o) {
     int port = UrlPort(Url);
     req.port = port == 0 ? (https ? 443 : 80) : port;  // 0 asks for the service's default
     req.path = UrlPath(Url).str();
-    req.verb = VerbFor(method, false);
+    req.verb = VerbOf(method);
     req.userAgent = InetAgent(headers).str();
     Text proxy = o.Proxy.value_or(Text());
     if (!proxy.empty()) req.proxy = https ? proxy.str() : "http=" + proxy.str();
@@ -64,7 +64,7 @@ Bytes HttpInetFetch(const Text& Url, RequestOptions& o) {
     WriteOut(o.Headers, headers);
     req.headers = headers.str();
 
-    if (method == 1 || method == 2) {
+    if (method == HttpMethod::Post || method == HttpMethod::Head) {
         Bytes post = o.PostBytes.value_or(Bytes());
         if (post.empty()) {
             post = Bytes(o.PostText.value_or(Text()).str());

@@ -43,7 +43,7 @@ struct ComScope {
 
 Bytes HttpObjectFetch(const Text& Url, RequestOptions& o) {
     ComScope com;
-    const Text verb = VerbFor(o.Method, false);
+    const Text verb = VerbOf(MethodFor(o.Method, KnownMethods::WithoutPut));
     std::shared_ptr<RequestObject> object = o.RequestObject ? o.RequestObject : CreateRequestObject();
     if (!object) return Bytes();
     const bool callersObject = object == o.RequestObject;
@@ -60,7 +60,7 @@ Bytes HttpObjectFetch(const Text& Url, RequestOptions& o) {
         if (!user.empty())
             object->SetProxyCredentials(user, o.ProxyPassword.value_or(Text()), o.CredentialFlags.value_or(1));
     }
-    object->Open(verb, Url, false);
+    object->Open(verb, Url);  // synchronous: Send returns with the response
     if (o.NoRedirect.value_or(false)) object->SetOption(kOptionEnableRedirects, 0);
     object->SetOption(kOptionSslErrorIgnoreFlags, kIgnoreCertificateErrors);
 

@@ -6,7 +6,7 @@
 namespace velmo {
 
 Bytes HttpReadFile(const Text& Url) {
-    std::optional<CrackedUrl> url = CrackUrl(Url, false);
+    std::optional<CrackedUrl> url = CrackUrl(Url, PathlessQuery::Kept);
     if (!url) return Bytes();
     HttpRequest req;
     req.https = url->https;

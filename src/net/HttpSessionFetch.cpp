@@ -40,27 +40,9 @@ Text SessionHeaderBlock(const RequestOptions& o) {
     for (const Default& d : defaults)
         if (FindText(h, d.test, 1, d.ignoreCase) == -1) h += d.line;
     Text cookies = o.Cookies.value_or(Text());
-    if (FindText(h, "Cookie: ", 1, true) == -1 && !cookies.empty())
+    if (FindText(h, "Cookie: ", 1, kIgnoreCase) == -1 && !cookies.empty())
         h += Text("Cookie: ") + OneLine(cookies) + "\r\n";
     return h;
-}
-
-int SessionCode(HttpFailure f) {
-    switch (f) {
-        case HttpFailure::Session: return 702;
-        case HttpFailure::Connection: return 703;
-        case HttpFailure::Request: return 704;
-        case HttpFailure::Timeouts: return 705;
-        case HttpFailure::Credentials: return 707;
-        case HttpFailure::Cookies: return 708;
-        case HttpFailure::Redirects: return 709;
-        case HttpFailure::Headers: return 710;
-        case HttpFailure::Send: return 711;
-        case HttpFailure::Receive: return 712;
-        case HttpFailure::Body: return 713;
-        case HttpFailure::None: break;
-    }
-    return 0;
 }
 
 // The status line's text after "HTTP/x.y ": from position 10 to its CR LF.
@@ -73,7 +55,7 @@ Text StatusTextOf(const Text& headers) {
 // The page as GBK: converted when the first 1024 bytes declare another
 // charset in a meta tag; unchanged when the charset is gbk, gb2312 or one
 // iconv does not know.
-Text ConvertPage(RegexObject& regex, std::string& body, bool keepBody) {
+Text ConvertPage(RegexObject& regex, std::string& body) {
     size_t zero = body.find('\0');
     std::string_view visible(body.data(), zero == std::string::npos ? body.size() : zero);
     Text head = Text(visible.substr(0, 1024));
@@ -92,35 +74,22 @@ Text ConvertPage(RegexObject& regex, std::string& body, bool keepBody) {
     CoUninitialize();
     ProcessPendingMessages();
     if (converted) return std::move(*converted);
-    return keepBody ? Text(visible) : Text(std::move(body));
+    return Text(std::move(body));
 }
 
 }  // namespace
 
 Text SessionMessage(int code) {
-    switch (code) {
-        case 700: return Gbk("700 当前系统不支持WinHttp服务!");
-        case 701: return Gbk("701 解析URL地址失败!");
-        case 702: return Gbk("702 创建WinHttp会话失败!");
-        case 703: return Gbk("703 创建WinHttp连接失败!");
-        case 704: return Gbk("704 创建WinHttp请求失败!");
-        case 705: return Gbk("705 设置超时时间失败!");
-        case 707: return Gbk("707 设置代理凭证失败!");
-        case 708: return Gbk("708 禁止自动设置Cookies失败!");
-        case 709: return Gbk("709 重定向设置失败!");
-        case 710: return Gbk("710 设置协议头失败!");
-        case 711: return Gbk("711 发送请求失败!");
-        case 712: return Gbk("712 服务器未响应!");
-        case 713: return Gbk("713 读取数据失败!");
-        default: return Text();
-    }
+    for (const SessionFailure& row : kSessionFailures)
+        if (row.code == code) return Gbk(row.message);
+    return Text();
 }
 
 Text HttpSessionFetch(const Text& Url, RequestOptions& o) {
     RegexObject regex;  // for the charset stage; balances CoInitialize on every path
 
     if (!HttpAvailable()) {
-        WriteOut(o.StatusText, SessionMessage(700));
+        WriteOut(o.StatusText, SessionMessage(kNoHttpCode));
         return Text();
     }
     auto failWith = [&o](int code) {
@@ -129,15 +98,15 @@ Text HttpSessionFetch(const Text& Url, RequestOptions& o) {
         return Text();
     };
 
-    std::optional<CrackedUrl> url = CrackUrl(Url, true);
-    if (!url) return failWith(701);
+    std::optional<CrackedUrl> url = CrackUrl(Url, PathlessQuery::Dropped);
+    if (!url) return failWith(kBadAddressCode);
 
     HttpRequest req;
     req.https = url->https;
     req.host = url->host;
     req.port = url->port;
     req.path = url->path;
-    req.verb = VerbFor(o.Method, true);
+    req.verb = VerbOf(MethodFor(o.Method, KnownMethods::WithPut));
     Text proxy = o.Proxy.value_or(Text());
     if (!proxy.empty()) req.proxy = url->https ? proxy.str() : "http=" + proxy.str();
     long t = o.TimeoutSeconds.value_or(0) > 0 ? SecondsToMs(*o.TimeoutSeconds) : 30000;
@@ -163,7 +132,7 @@ Text HttpSessionFetch(const Text& Url, RequestOptions& o) {
     HttpResponse resp = HttpPerform(req);
     bool bodyBroken = resp.failure == HttpFailure::Body;
     if (resp.failure != HttpFailure::None && !bodyBroken) return failWith(SessionCode(resp.failure));
-    if (bodyBroken) WriteOut(o.StatusText, SessionMessage(713));
+    if (bodyBroken) WriteOut(o.StatusText, SessionMessage(HttpFailure::Body));
 
     Text headers(resp.headers);
     // A body that broke off keeps its 713 message: the status line would
@@ -181,7 +150,7 @@ Text HttpSessionFetch(const Text& Url, RequestOptions& o) {
     if (location) WriteOut(o.RedirectLocation, *location);
     if (o.BodyBytes) *o.BodyBytes = Bytes(resp.body);
 
-    return ConvertPage(regex, resp.body, false);
+    return ConvertPage(regex, resp.body);
 }
 
 }  // namespace velmo

@@ -311,7 +311,7 @@ std::string ExtensionForContentType(std::string_view contentType) {
 
 MediaDownloadResult DownloadMedia(const MediaDownloadRequest& r) {
     MediaDownloadResult out;
-    std::optional<CrackedUrl> url = CrackUrl(r.address, false);
+    std::optional<CrackedUrl> url = CrackUrl(r.address, PathlessQuery::Kept);
     if (!url) {
         out.error = "not an http or https address";
         return out;

@@ -46,7 +46,7 @@ void RequestObject::Open(const Text& verb, const Text& url, bool async) {
     status_ = 0;
     body_ = Bytes();
     rawHeaders_.clear();
-    auto cracked = CrackUrl(url, false);
+    auto cracked = CrackUrl(url, PathlessQuery::Kept);
     if (!cracked) return;
     request_ = HttpRequest();
     request_.https = cracked->https;

@@ -26,7 +26,7 @@ Text SplitUrl(const Text& Url, bool KeepPort) {
 }
 
 int UrlPort(const Text& Url) {
-    Text host = SplitUrl(Url, true);
+    Text host = SplitUrl(Url, kKeepPort);
     int colon = FindTextReverse(host, ":");
     if (colon == -1) return TextLeft(ToLower(Url), 5) == Text("https") ? 443 : 80;
     return ToInt(TextRight(host, TextLength(host) - colon));
@@ -40,7 +40,7 @@ Text UrlPath(const Text& Url) {
     int start = 1;
     if (TextLeft(ToLower(Url), 7) == Text("http://")) start = 8;
     else if (TextLeft(ToLower(Url), 8) == Text("https://")) start = 9;
-    int at = FindText(Url, host, start, true);
+    int at = FindText(Url, host, start, kIgnoreCase);
     if (at == -1) return "/";
     int slash = FindText(Url, "/", at);
     if (slash == -1) return "/";
@@ -60,13 +60,14 @@ Text HeaderValue(const Text& Line) {
 }
 
 Text CollectSetCookies(Text& Headers) {
-    Headers = ReplaceText(Headers, "Set-Cookie", "Set-Cookie", 1, kAll, false);
+    // Every spelling of the name (ReplaceText ignores case) becomes "Set-Cookie".
+    Headers = ReplaceText(Headers, "Set-Cookie", "Set-Cookie");
     Text result;
     for (const Text& line : SplitText(Headers, "\r\n")) {
         if (FindText(line, "Set-Cookie") == -1) continue;
         Text item;
         if (FindText(line, ";") == -1)
-            item = TrimText(ReplaceText(line, "Set-Cookie:", Text(), 1, kAll, false));
+            item = TrimText(ReplaceText(line, "Set-Cookie:", Text()));
         else
             item = TrimText(TextBetween(line, "Set-Cookie:", ";"));
         result += item;

@@ -7,6 +7,7 @@
 namespace velmo {
 
 // The host in lower case; with keepPort, ":" and the port when the address has one.
+inline constexpr bool kKeepPort = true;  // SplitUrl's KeepPort
 Text SplitUrl(const Text& Url, bool KeepPort = false);
 // The port: the one in the address, else 443 for "https..." and 80 otherwise.
 int UrlPort(const Text& Url);

@@ -60,11 +60,15 @@ std::optional<pid_t> OwnerOf(std::string_view name) {
 // A process with this pid exists (one of another user counts too).
 bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
-// A real folder (no symbolic link) owned by us.
-bool IsOwnFolder(const std::string& path, bool privateToUs) {
+// Who besides us may write into a folder of ours.
+enum class Writers { UsOnly, Anyone };
+
+// A real folder (no symbolic link) owned by us; with Writers::UsOnly one that
+// neither group nor others may write to.
+bool IsOwnFolder(const std::string& path, Writers writers) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
-    return !privateToUs || (st.st_mode & 022) == 0;
+    return writers == Writers::Anyone || (st.st_mode & 022) == 0;
 }
 
 struct Cache {
@@ -156,7 +160,7 @@ std::string UrlCacheStore(const Text& url, std::string_view body) {
 size_t RemoveAbandonedUrlCaches(const std::string& parent) {
     // Only inside a folder of ours that nobody else may write to: no one can
     // swap an entry for a link between the checks and the removal.
-    if (!IsOwnFolder(parent, true)) return 0;
+    if (!IsOwnFolder(parent, Writers::UsOnly)) return 0;
     size_t removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
@@ -164,7 +168,7 @@ size_t RemoveAbandonedUrlCaches(const std::string& parent) {
         std::optional<pid_t> owner = OwnerOf(name);
         if (!owner || ProcessExists(*owner)) continue;
         const std::string path = it->path().string();
-        if (!IsOwnFolder(path, false)) continue;  // a link, a file, or someone else's
+        if (!IsOwnFolder(path, Writers::Anyone)) continue;  // a link, a file, or someone else's
         std::error_code rm;
         // remove_all deletes links themselves, never what they point to.
         if (fs::remove_all(path, rm) > 0 && !rm) ++removed;

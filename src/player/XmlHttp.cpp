@@ -39,7 +39,7 @@ void XmlHttpRequest::open(const Text& method, const Text& url, bool async, std::
     headers_.clear();
     body_ = Bytes();
     status_ = 0;
-    std::optional<CrackedUrl> cracked = CrackUrl(url, false);
+    std::optional<CrackedUrl> cracked = CrackUrl(url, PathlessQuery::Kept);
     const std::string verb = VerbOf(method);
     if (!cracked || !IsToken(verb)) return;
     request_ = HttpRequest();

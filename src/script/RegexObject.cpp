@@ -244,7 +244,7 @@ bool RegexObject::RegexCreate(const Text& pattern, const Text& subject, bool cas
 
     state->ignoreCase = !caseSensitive;
     state->global = global;
-    state->pattern = quoteMarker ? ReplaceText(pattern, QuoteMarker, "\"", 1, kAll, true) : pattern;
+    state->pattern = quoteMarker ? ReplaceText(pattern, QuoteMarker, "\"", 1, kAll, kCaseSensitive) : pattern;
     subject_ = subject;
     if (!state->Compile(state->pattern, caseSensitive, multiline)) return false;
     return state->Execute(subject_);

@@ -70,7 +70,7 @@ void RunFrame(ParseRun& run) {
     if (!UpdateGate(run)) return;
 
     RequestOptions get;
-    get.Method = 0;
+    get.Method = HttpMethod::Get;
     run.PageText = HttpSessionFetch(run.Input(), get);
     if (ParseRun::Ended()) return;
 

@@ -55,7 +55,7 @@ Text Utf8BytesToText(const Bytes& d) {
 
 BlockOutcome WeiboBlock(ParseRun& run) {
     RequestOptions o;
-    o.Method = 0;
+    o.Method = HttpMethod::Get;
     o.Cookies = Text("SUB=") + hosts::WeiboSubCookie;
     Text page = Utf8BytesToText(HttpObjectFetch(run.Input(), o));
     Text x = TextBetween(page, "&video_src=", "\"", 0, true);

@@ -126,7 +126,7 @@ int64_t HexToInt(const Text& t) {
 }
 
 Bytes Base64Decode(const Text& input, bool StripTrailingZeros) {
-    const Text t = ReplaceText(RemoveSpaces(input), "\r\n", Text(), 1, kAll, true);
+    const Text t = ReplaceText(RemoveSpaces(input), "\r\n", Text(), 1, kAll, kCaseSensitive);
     const u8* p = reinterpret_cast<const u8*>(t.data());
     const size_t n = static_cast<size_t>(t.size());
     const size_t groups = n / 4 + (n % 4 != 0 ? 1 : 0);

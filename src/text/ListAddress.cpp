@@ -13,7 +13,7 @@ Text CutSegment(const Text& s, int pos, int length) {
     const Text left = TextLeft(s, pos);
     const Text junk = TextMid(s, pos + 1, length);
     // Every occurrence of the junk in the rest goes, not only the one at pos + 1.
-    const Text rest = ReplaceText(TextRight(s, n - pos), junk, Text(), 1, kAll, true);
+    const Text rest = ReplaceText(TextRight(s, n - pos), junk, Text(), 1, kAll, kCaseSensitive);
     return left + rest;
 }
 

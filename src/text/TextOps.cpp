@@ -94,6 +94,7 @@ inline bool IsCharStart(const u8* p, size_t w, size_t c) {
 
 // The first match of s (m > 0 bytes) that begins at a character start of the
 // walk starting at `from` and lies wholly within [from, end); npos if none.
+constexpr bool kFoldLetters = true;  // WalkFind's fold
 size_t WalkFind(const u8* p, size_t from, size_t end, const u8* s, size_t m, bool fold) {
     size_t w = from;
     for (;;) {
@@ -225,7 +226,7 @@ ValueList<Text> SplitText(const Text& t, const Text& delimiter, int maxItems) {
     size_t piece = 0;
     int left = maxItems;
     while (left != 0) {
-        size_t c = WalkFind(p, piece, n, Bytes8(delimiter), m, false);
+        size_t c = WalkFind(p, piece, n, Bytes8(delimiter), m, !kFoldLetters);
         if (c == npos) break;
         items.emplace_back(t.view().substr(piece, c - piece));
         piece = c + m;
@@ -290,7 +291,9 @@ Text RemoveSpaces(const Text& t) {
 }
 
 namespace {
-Text ChangeCase(const Text& t, bool upper) {
+enum class Letters { Upper, Lower };
+Text ChangeCase(const Text& t, Letters to) {
+    const bool upper = to == Letters::Upper;
     std::string s = t.str();
     for (size_t i = 0; i < s.size();) {
         const u8 b = static_cast<u8>(s[i]);
@@ -302,8 +305,8 @@ Text ChangeCase(const Text& t, bool upper) {
 }
 }  // namespace
 
-Text ToUpper(const Text& t) { return ChangeCase(t, true); }
-Text ToLower(const Text& t) { return ChangeCase(t, false); }
+Text ToUpper(const Text& t) { return ChangeCase(t, Letters::Upper); }
+Text ToLower(const Text& t) { return ChangeCase(t, Letters::Lower); }
 
 int CharCode(const Text& t, int pos) {
     if (pos < 1 || pos > t.size()) return 0;
@@ -502,8 +505,8 @@ double Modulo(double a, double b) {
 Text TextBetween(const Text& source, const Text& left, const Text& right, int start, bool ignoreCase) {
     const Text quote("\"");
     const Text marker(QuoteMarker);
-    const Text L = ReplaceText(left, marker, quote, 1, kAll, true);
-    const Text R = ReplaceText(right, marker, quote, 1, kAll, true);
+    const Text L = ReplaceText(left, marker, quote, 1, kAll, kCaseSensitive);
+    const Text R = ReplaceText(right, marker, quote, 1, kAll, kCaseSensitive);
     int p = FindText(source, L, start, ignoreCase);
     if (p == -1) return Text();
     p += L.size();

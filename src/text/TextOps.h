@@ -17,6 +17,13 @@ extern const char* const QuoteMarker;  // "#引号" in GBK
 
 constexpr int kAll = -1;  // "all occurrences" / "all items"
 
+// The letter-case arguments by name. Their sense differs: FindText,
+// FindTextReverse and TextBetween take ignoreCase, ReplaceText and
+// CompareTextCase take caseSensitive; each name is for the argument it
+// spells, and leaving either out compares letters the other way.
+inline constexpr bool kIgnoreCase = true;     // for ignoreCase
+inline constexpr bool kCaseSensitive = true;  // for caseSensitive
+
 int TextLength(const Text& t);
 Text TextLeft(const Text& t, int n);
 Text TextRight(const Text& t, int n);

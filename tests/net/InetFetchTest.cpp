@@ -72,6 +72,7 @@ TEST_F(InetFetch, MethodsAndBodies) {
     };
     const Case cases[] = {
         {7, Text("ignored"), Bytes(), "GET", "", ""},
+        {3, Text("no put here"), Bytes(), "GET", "", ""},
         {1, Text("a=1&b=2"), Bytes(), "POST", "a=1&b=2", "a=1&b=2"},
         {2, Text("hd"), Bytes(), "HEAD", "hd", "hd"},
         {1, Text("text"), Bytes(std::string("b\0n", 3)), "POST", std::string("b\0n", 3), std::string("b\0n", 3)},
@@ -80,7 +81,7 @@ TEST_F(InetFetch, MethodsAndBodies) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verb + c.body);
         RequestOptions o;
-        o.Method = c.method;
+        o.Method = HttpMethodFromNumber(c.method);
         o.PostText = c.post;
         o.PostBytes = c.postBytes;
         Bytes body = HttpInetFetch("http://h/f", o);
@@ -140,7 +141,7 @@ TEST_F(InetFetch, FailuresGiveEmptyBytes) {
     // An address that cannot be opened writes nothing, not even Headers.
     RequestOptions bad;
     bad.Headers = "X: 1";
-    bad.Method = 1;
+    bad.Method = HttpMethod::Post;
     bad.PostText = "p";
     bad.PostBytes = Bytes();
     EXPECT_TRUE(HttpInetFetch("http://bad host/", bad).empty());

@@ -98,7 +98,7 @@ TEST_F(ObjectFetch, MethodsBodiesAndStatus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verb);
         RequestOptions o;
-        o.Method = c.method;
+        o.Method = HttpMethodFromNumber(c.method);
         o.PostText = c.post;
         o.PostBytes = c.postBytes;
         o.Status = 0;

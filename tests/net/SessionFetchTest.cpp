@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <set>
+#include <string>
 
 #include "NetFixture.h"
+#include "net/ClientSupport.h"
 #include "net/Clients.h"
 #include "net/SessionMessages.h"
 #include "base/CodePage.h"
@@ -107,7 +111,7 @@ TEST_F(SessionFetch, VerbsBodiesAndRequestPaths) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         RequestOptions o;
-        o.Method = c.method;
+        o.Method = HttpMethodFromNumber(c.method);
         o.PostText = c.post;
         o.StatusText = Text();
         HttpSessionFetch(c.url, o);
@@ -117,6 +121,58 @@ TEST_F(SessionFetch, VerbsBodiesAndRequestPaths) {
         EXPECT_EQ(r.body, c.body);
     }
     EXPECT_EQ(server().Requests()[3].Header("Host"), "h:8080");
+}
+
+// The numbers callers give and the verb each client sends for them.
+TEST(MethodNumbers, UnknownNumbersAreGetAndPutOnlyWhereKnown) {
+    struct Case {
+        std::optional<int> number;
+        const char* session;
+        const char* others;
+    };
+    const Case cases[] = {
+        {std::nullopt, "GET", "GET"}, {0, "GET", "GET"},        {1, "POST", "POST"},
+        {2, "HEAD", "HEAD"},          {3, "PUT", "GET"},        {4, "GET", "GET"},
+        {-1, "GET", "GET"},           {INT_MAX, "GET", "GET"},  {INT_MIN, "GET", "GET"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number ? std::to_string(*c.number) : "absent");
+        std::optional<HttpMethod> m = HttpMethodFromNumber(c.number);
+        EXPECT_EQ(m.has_value(), c.number.has_value());
+        EXPECT_STREQ(VerbOf(MethodFor(m, KnownMethods::WithPut)), c.session);
+        EXPECT_STREQ(VerbOf(MethodFor(m, KnownMethods::WithoutPut)), c.others);
+    }
+}
+
+// Every stage the transport can fail at has its own code and message, and
+// every code from 700 to 713 but 706 has its message.
+TEST(SessionFailures, EveryStageHasItsCodeAndEveryCodeItsMessage) {
+    const HttpFailure stages[] = {HttpFailure::Session,     HttpFailure::Connection, HttpFailure::Request,
+                                  HttpFailure::Timeouts,    HttpFailure::Credentials, HttpFailure::Cookies,
+                                  HttpFailure::Redirects,   HttpFailure::Headers,    HttpFailure::Send,
+                                  HttpFailure::Receive,     HttpFailure::Body};
+    std::set<int> codes;
+    for (HttpFailure f : stages) {
+        int code = SessionCode(f);
+        SCOPED_TRACE(code);
+        EXPECT_GE(code, 702);
+        EXPECT_LE(code, 713);
+        EXPECT_TRUE(codes.insert(code).second);
+        EXPECT_EQ(SessionMessage(f), SessionMessage(code));
+    }
+    EXPECT_EQ(SessionCode(HttpFailure::None), 0);
+    EXPECT_EQ(SessionMessage(HttpFailure::None).str(), "");
+    for (int code = 699; code <= 714; ++code) {
+        SCOPED_TRACE(code);
+        Text m = SessionMessage(code);
+        if (code < 700 || code == 706 || code > 713) {
+            EXPECT_EQ(m.str(), "");
+        } else {
+            EXPECT_EQ(m.str().substr(0, 4), std::to_string(code) + " ");
+            EXPECT_GT(m.size(), 5u);
+        }
+    }
+    EXPECT_EQ(SessionMessage(713), Gbk("713 读取数据失败!"));
 }
 
 TEST_F(SessionFetch, WritesTheResponseOutputs) {
