@@ -25,7 +25,8 @@ foreach(program velmo velmo-cli)
 endforeach()
 
 # The offline demo: velmo-demo starts the sample sites on loopback and the
-# window against them. The server finds its media in share/velmo/demo-media.
+# window against them. The server finds its media in share/velmo/demo-media
+# and its sample folders in share/velmo/demo-sites.
 if(TARGET velmo AND TARGET velmo-demo-server)
   install(TARGETS velmo-demo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(PROGRAMS ${CMAKE_SOURCE_DIR}/resources/desktop/velmo-demo
@@ -34,6 +35,10 @@ if(TARGET velmo AND TARGET velmo-demo-server)
   install(FILES ${demo_media}/sample.mp4 ${demo_media}/sample.m4a ${demo_media}/sample.mp3
                 ${demo_media}/sample.flv ${demo_media}/cover.jpg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/velmo/demo-media)
+  # The sample folders it serves, beside the media.
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/tests/data/sites/
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/velmo/demo-sites
+          PATTERN README.md EXCLUDE PATTERN .gitattributes EXCLUDE)
 endif()
 
 install(FILES ${desktop_dir}/${VELMO_APP_ID}.desktop

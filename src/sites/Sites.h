@@ -1,6 +1,7 @@
 // The site registry: one entry per site, in the order of the site list. An
 // entry holds everything about its site the program and its tests know:
-// the list item, the hosts it talks to, the help example and the rule.
+// the list item, the hosts it talks to, the help example, the rule and
+// the folder of its sample.
 #pragma once
 
 #include <span>
@@ -49,6 +50,9 @@ struct Site {
     std::vector<std::string_view> hosts;  // every host the rule reaches
     HelpExample help;
     SiteRule rule;
+    // Its sample folder under tests/data/sites: the input, the expected
+    // controls and requests, and the replies the demo serves.
+    const char* samples = nullptr;
 };
 
 // All twenty, index = the site list index.

@@ -48,6 +48,10 @@ expected=(
   share/icons/hicolor/256x256/apps/$id.png
   share/metainfo/$id.metainfo.xml
 )
+# The sample folders the demo server serves, every file of them.
+samples=$(cd "$(dirname "$0")/../data/sites" && find . -type f ! -name README.md ! -name .gitattributes | sed 's|^\./||')
+[ -n "$samples" ] || fail "no sample folders found beside the script"
+while IFS= read -r f; do expected+=("share/velmo/demo-sites/$f"); done <<<"$samples"
 for f in "${expected[@]}"; do
   [ -f "$usr/$f" ] || fail "missing /usr/$f"
 done
@@ -83,8 +87,8 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" || fa
 
 # The installed programs, run from inside their folder with a fresh home and
 # no XDG variables: the window starting and ending, the command-line tool
-# parsing site 5 (which downloads a file) against the installed demo server,
-# which serves the installed media.
+# parsing site 5 (which downloads a file) and site 0 against the installed
+# demo server, which serves the installed media and sample folders.
 portfile=$work/port
 "$usr/bin/velmo-demo-server" --quiet --port-file "$portfile" &
 server_pid=$!
@@ -104,6 +108,9 @@ done
     VELMO_CONNECT_TO="::127.0.0.1:$(cat "$portfile")" \
     ./velmo-cli parse --site 5 --json 144459 >"$work/parse.json"
   env -i "${keep[@]}" PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
+    VELMO_CONNECT_TO="::127.0.0.1:$(cat "$portfile")" \
+    ./velmo-cli parse --site 0 --json "$(cat "$usr/share/velmo/demo-sites/00-djyeye/input")" >"$work/parse0.json"
+  env -i "${keep[@]}" PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
     VELMO_DISABLE_PROGIDS=MSXML2.XMLHTTP,Microsoft.XMLHTTP,MSXML2.ServerXMLHTTP.6.0,MSXML2.ServerXMLHTTP.5.0 \
     ./velmo
 ) || fail "the installed programs did not run"
@@ -112,4 +119,7 @@ found=$(find "$home" -name 144459.mp4)
 [ -n "$found" ] || fail "site 5's file is not in the home folder: $(find "$home")"
 echo "site 5 wrote ${found#"$home"/}"
 cmp -s "$found" "$usr/share/velmo/demo-media/sample.mp4" || fail "site 5's file is not the demo media"
+# Site 0's page comes from its installed sample folder.
+want=$(sed -n 's/^编辑框2 = //p' "$usr/share/velmo/demo-sites/00-djyeye/controls")
+grep -qF "\"编辑框2\": \"$want\"" "$work/parse0.json" || fail "site 0 against the installed samples: $(cat "$work/parse0.json")"
 echo "install tree OK"

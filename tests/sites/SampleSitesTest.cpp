@@ -1,10 +1,13 @@
-// Every site rule against its demo sample page: the controls it fills and
-// the requests it sends (order, client, method, host, path and query).
+// Every site rule against its sample folder (tests/data/sites): the controls
+// it fills and the requests it sends, both as the folder writes them; then
+// what the folders cannot say (the list rows, the saved file, raw bytes).
 #include <fstream>
 #include <sstream>
 #include <strings.h>
 
+#include "SiteData.h"
 #include "SiteTestSupport.h"
+#include "platform/Controls.h"
 #include "text/ListAddress.h"
 
 namespace velmo::testing {
@@ -19,150 +22,67 @@ std::string FileBytes(const std::string& path) {
 
 std::string Media(const char* name) { return FileBytes(std::string(VELMO_DEMO_MEDIA_DIR) + "/" + name); }
 
-// The header block each client sends for an address, from its rules: the
-// session client's default lines, the WinINet-style client's agent and
-// completed lines, the request-object client's cookie, the caller's lines
-// and its completed lines, and a bare Host line for the plain download.
-enum class By { Session, Inet, Object, Plain };
-
-const char* const kOldAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-const char* const kPhoneAgent =
-    "Mozilla/5.0 (iPhone; U; CPU iPhone OS 3_0 like Mac OS X; en-us) AppleWebKit/528.18 "
-    "(KHTML, like Gecko) Version/4.0 Mobile/7A341 Safari/528.16";
-
-struct Sent {
-    By by;
-    std::string host;
-    std::string target;  // path and query; "" matches any (random parts)
-    std::string cookie = {};
-    std::string agent = {};  // the caller's own agent line (request object)
-};
-
-std::string HeaderBlock(const Sent& s, const std::string& target) {
-    const std::string url = "http://" + s.host + target;
-    const std::string host = "Host: " + s.host + "\r\n";
-    const std::string tail = "Content-Type: application/x-www-form-urlencoded\r\n";
-    switch (s.by) {
-        case By::Session:
-            return host +
-                   "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n"
-                   "Accept: text/html, application/xhtml+xml, */*\r\nAccept-Encoding: gbk, GB2312\r\n"
-                   "Accept-Language: zh-cn\r\n" + tail + "Cache-Control: no-cache\r\n";
-        case By::Inet:
-            return host + "User-Agent: " + kOldAgent + "\r\nAccept: */*\r\nReferer: " + url +
-                   "\r\nAccept-Language: zh-cn\r\n" + tail;
-        case By::Object:
-            return host + (s.cookie.empty() ? "" : "Cookie: " + s.cookie + "\r\n") +
-                   (s.agent.empty() ? "" : "User-Agent: " + s.agent + "\r\n") + "Accept: */*\r\nReferer: " +
-                   url + "\r\nAccept-Language: zh-cn\r\n" +
-                   (s.agent.empty() ? std::string("User-Agent: ") + kOldAgent + "\r\n" : "") + tail;
-        case By::Plain:
-            return host;
-    }
-    return {};
+// The sample folder of a site, through its registry entry.
+demo::SiteFolder Folder(int site) {
+    return demo::LoadSiteFolder(demo::DefaultSitesFolder() + "/" + sites::SiteAt(site).samples);
 }
 
-std::string Describe(const std::vector<demo::RawRequest>& rs) {
-    std::string s;
-    for (const auto& r : rs) s += r.method + " " + r.HostName() + r.target + "\n" + r.head + "\n";
-    return s;
+// A request as the sample folders write it: "METHOD http://host/target",
+// CR LF, then the header block.
+std::string Written(const demo::RawRequest& r) {
+    return r.method + " http://" + r.HostName() + r.target + "\r\n" + r.head;
 }
 
-void ExpectSent(const demo::RawRequest& r, const Sent& s) {
-    EXPECT_EQ(r.method, "GET");
-    EXPECT_EQ(r.HostName(), s.host);
-    if (!s.target.empty()) {
-        EXPECT_EQ(r.target, s.target);
-    }
-    EXPECT_EQ(r.head, HeaderBlock(s, r.target));
-    EXPECT_EQ(r.body, "");
-}
+std::string Written(const demo::ExpectedRequest& r) { return r.line + "\r\n" + r.head; }
 
-struct SampleCase {
-    int site;
-    std::vector<Sent> sent;  // after the notice and the page fetch of 编辑框1
-    std::string title = "歌名";
-    std::string category = "类别";
-    bool picture = false;  // the cover was fetched and shown
-};
-// Names the case in test listings instead of dumping its bytes.
-inline void PrintTo(const SampleCase& c, std::ostream* os) { *os << "site " << c.site; }
+class SampleSites : public SiteTest, public ::testing::WithParamInterface<int> {};
 
-std::vector<SampleCase> Cases() {
-    using namespace hosts;
-    return {
-        {0, {{By::Plain, DjyeyePicture, "/user/bf/46210.jpg"}}, "夜店舞曲 慢摇串烧", "慢摇舞曲", true},
-        {1, {{By::Plain, DjhaihaiPicture, "/xingxiang/38721.jpg"}}, "酒吧串烧 嗨到爆 - dj嗨嗨网", "中文串烧", true},
-        {2, {{By::Plain, DjshuijingPicture, "/avatars/55120.jpg"}}, "伤感中文慢摇", "水晶dj网", true},
-        {3, {}, "全中文慢摇串烧", "DJ要听舞曲网", false},
-        {4, {{By::Plain, YaotouSite, "/upload/xingxiang/7766.jpg"}}, "劲爆摇头串烧", "摇头舞曲", true},
-        {5, {{By::Object, QingfengPage, "/play/144459.html"},
-             {By::Object, QingfengMedia, "/mp4/2017/08/144459_f3a9.mp4", "", kPhoneAgent}}},
-        {6, {{By::Object, HunyinSite, "/play/2238.html"}}},
-        {7, {{By::Object, YuleSite, "/downShow.asp?id=317885"}}},
-        {8, {{By::Object, MeipaiSite, "/square/13"}}},
-        {9, {{By::Session, IkPicture, "/i/c.php"},
-             {By::Session, IkSite, "/play/26015.html"},
-             {By::Session, IkSite, "/_sys_vw.vhtml?js=yes"},
-             {By::Session, IkSite, "/play/26015.html"}}},
-        {10, {{By::Inet, KuaishouSite, "/photo/5219/3xhq8fz"}}},
-        {11, {{By::Object, YySite, "/play/id_1001.html"}}},
-        {12, {{By::Inet, XiaohaSite, "/v/ZqHh5kT.html"}}},
-        {13, {{By::Inet, MiaopaiSite, "/show/Ab3dEf__.htm"}}},
-        {14, {{By::Object, WeilukeSite, "/mobile/index/show/qs/YklkPTQ0NDY1NzY="}}},
-        {15, {{By::Object, WeiboSite, "/tv/v/F1a2b3c", std::string("SUB=") + WeiboSubCookie}}},
-        {16, {{By::Object, BudejieSite, "/detail-25932175.html"}}},
-        {17, {{By::Inet, ToutiaoSite, "/a6423357218765128194/"}, {By::Inet, ToutiaoVideoApi, ""}}},
-        {18, {{By::Inet, BilibiliApi,
-               "/playurl?callback=cb&aid=8901585&page=1&platform=html5&quality=1&vtype=mp4&type=jsonp"
-               "&cb=cb&_=1488534177835"}}},
-        {19, {{By::Inet, PeiyinxiuSite, "/m/127706"}}},
-    };
-}
-
-class SampleSites : public SiteTest, public ::testing::WithParamInterface<SampleCase> {};
-
+// The folder's input parsed against the demo: every control its controls
+// file names holds the text written there (图片框1: the demo picture named,
+// or the built-in one; 信息框: the message boxes shown, in order), and the
+// requests are exactly those of its requests file, in order, without a body.
 TEST_P(SampleSites, ParsesTheSamplePage) {
-    const SampleCase& c = GetParam();
-    const demo::Sample& sample = demo::Samples()[static_cast<size_t>(c.site)];
-    ASSERT_EQ(sample.site, c.site);
+    const int site = GetParam();
+    const demo::SiteFolder data = Folder(site);
+    ASSERT_FALSE(data.requests.empty());
 
-    auto run = ParseSite(c.site, sample.input);
+    auto run = ParseSite(site, data.input);
 
-    EXPECT_EQ(run->Result(), sample.expected);
-    EXPECT_EQ(run->Label("透明标签1"), c.title);
-    EXPECT_EQ(run->Label("透明标签2"), c.category);
-    if (c.picture) {
-        EXPECT_EQ(run->form.Picture().str(), Media("cover.jpg"));
-    } else {
-        EXPECT_TRUE(run->form.PictureIsDefault());
+    std::vector<std::string> messages;
+    for (const auto& [name, text] : data.controls) {
+        SCOPED_TRACE(name);
+        if (name == demo::kMessageBoxKey) {
+            messages.push_back(text);
+        } else if (name == std::string_view(controls::Picture)) {
+            if (text == demo::kBuiltInPicture) {
+                EXPECT_TRUE(run->form.PictureIsDefault());
+            } else {
+                EXPECT_EQ(run->form.Picture().str(), Media(text.c_str()));
+            }
+        } else {
+            EXPECT_EQ(run->Label(name.c_str()), text);
+        }
     }
+    std::vector<std::string> shown;
+    for (const auto& m : run->desktop.Messages()) shown.push_back(Utf8FromGbk(m.text.view()));
+    EXPECT_EQ(shown, messages);
     EXPECT_FALSE(run->desktop.ExitCode());
-    EXPECT_EQ(run->desktop.Messages().size(), c.site == 17 ? 1u : 0u);
 
-    // The notice, then the page of 编辑框1 through the session client (a
-    // bare code or an address without scheme is no address to it and goes
-    // nowhere), then the rule's own requests.
-    std::vector<Sent> sent = {{By::Inet, hosts::UpdateBlog, hosts::UpdatePagePath}};
-    if (sample.input.rfind("http://", 0) == 0) {
-        size_t slash = sample.input.find('/', 7);
-        sent.push_back({By::Session, sample.input.substr(7, slash - 7), sample.input.substr(slash)});
-    }
-    sent.insert(sent.end(), c.sent.begin(), c.sent.end());
     auto rs = Requests();
-    SCOPED_TRACE(Describe(rs));
-    ASSERT_EQ(rs.size(), sent.size());
-    for (size_t i = 0; i < sent.size(); ++i) {
+    std::string sent;
+    for (const auto& r : rs) sent += Written(r) + "\n";
+    SCOPED_TRACE(sent);
+    ASSERT_EQ(rs.size(), data.requests.size());
+    for (size_t i = 0; i < rs.size(); ++i) {
         SCOPED_TRACE(i);
-        ExpectSent(rs[i], sent[i]);
+        EXPECT_TRUE(demo::MatchesWildcards(Written(data.requests[i]), Written(rs[i])))
+            << "expected:\n" << Written(data.requests[i]) << "sent:\n" << Written(rs[i]);
+        EXPECT_EQ(rs[i].body, "");
     }
 }
 
-std::string CaseName(const ::testing::TestParamInfo<SampleCase>& info) {
-    return "Site" + std::to_string(info.param.site);
-}
-
-INSTANTIATE_TEST_SUITE_P(AllTwenty, SampleSites, ::testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(AllTwenty, SampleSites, ::testing::Range(0, sites::kSiteCount),
+                         [](const auto& info) { return "Site" + std::to_string(info.param); });
 
 TEST_F(SiteTest, MeipaiFillsTheListWithDecodableTilesInPageOrder) {
     auto run = std::make_unique<RunRecord>();

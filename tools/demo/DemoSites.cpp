@@ -1,22 +1,17 @@
-// The sample pages, APIs and media of the demo. Every host comes from the
-// program's host table; the pages carry the markers the rules look for, in
-// the character set each site uses (GBK with a gb2312 meta tag, or UTF-8).
+// The demo's answers: the update notice, the two replies that are computed
+// (清风's page, made with the site script's encoder, and 今日头条's signed
+// API), the sample folders' replies, and the demo media on every known host.
 #include "DemoSites.h"
 
-#include <algorithm>
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <map>
 #include <sstream>
-#include <stdexcept>
 
 #include "base/CodePage.h"
 #include "script/JiamiEncoder.h"
 #include "sites/Hosts.h"
 #include "sites/Sites.h"
 #include "text/Codecs.h"
-#include "text/ListAddress.h"
 #include "text/TextOps.h"
 
 namespace velmo::demo {
@@ -63,9 +58,6 @@ RawResponse Html(std::string body, const char* charset = "utf-8") {
     return r;
 }
 
-// A page written in UTF-8 here and served in GBK, as the Chinese sites do.
-RawResponse GbkHtml(std::string_view utf8) { return Html(Gbk(utf8).str(), "gb2312"); }
-
 RawResponse NotFound() {
     RawResponse r;
     r.status = 404;
@@ -73,179 +65,53 @@ RawResponse NotFound() {
     return r;
 }
 
-// ---- the sample inputs and the values the pages carry -------------------
-
+// 清风's page carries the media path encoded by the site script's own
+// encoder with the key beside it.
+const char* const kQingfengPath = "/play/144459.html";
 const char* const kQingfengKey = "vvvdj_qf";
 const char* const kQingfengPlain = "2017/08/144459_f3a9";
-const char* const kToutiaoVideo = "v02004130000bbo5tmlr2c7omcl82c00";
-const char* const kMeipaiIds[3] = {"770185343", "770212861", "770230519"};
 
-std::string MeipaiVideoAddress(const char* id) {
-    return Http(h::MeipaiSite) + "/media/" + id + ".mp4";
+RawResponse QingfengPage() {
+    const std::string enc = JiamiEncode(Text(kQingfengPlain), Text(kQingfengKey)).str();
+    return Html(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>清风dj网</title></head>"
+        "<body>\n<script type=\"text/javascript\">var x = new Player();\n"
+        "x.O000O0OO0O0OO('" + enc + "','" + kQingfengKey + "','144459');</script>\n</body></html>\n");
 }
 
-// ---- pages ----------------------------------------------------------------
+// 今日头条's video API answers only a request whose s is the CRC-32 of its
+// path and r, with the Base64 of the media address of the video id.
+const char* const kHeadlineApiPath = "/video/urls/v/1/toutiao/mp4/";
 
-std::string DjyeyePage() {
-    return std::string(
-               "<!DOCTYPE html><html><head>"
-               "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-               "<title>夜店舞曲 慢摇串烧在线试听 - dj耶耶网</title></head><body>\n"
-               "<div class=\"play_info\"><img src=\"") +
-           Http(h::DjyeyePicture) +
-           "/user/bf/46210.jpg\" alt=\"cover\">\n"
-           "<p>分类：<a href=\"/list/1.html\" id=\"play_class\">慢摇舞曲</a></p></div>\n"
-           "<script>var song = {\"id\":46210,\"playurl\":\"2017/06/46210\",\"title\":\"夜店舞曲\"};"
-           "</script>\n</body></html>\n";
-}
-
-std::string DjhaihaiPage() {
-    return std::string(
-               "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-               "<title>酒吧串烧 嗨到爆 - dj嗨嗨网</title></head><body>\n"
-               "<dl><dt><img src=\"") +
-           Http(h::DjhaihaiPicture) +
-           "/xingxiang/38721.jpg\"></dt>\n"
-           "<dd>分类：<a href=/list/3.html target=_blank>中文串烧</a></dd></dl>\n"
-           "<script>var s_str=\"" +
-           Http(h::DjhaihaiMix) + "/mix\"; var danceurl=s_str+\"/2017/38721.mp3\";</script>\n"
-                                  "</body></html>\n";
-}
-
-std::string DjshuijingPage() {
-    return std::string(
-               "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-               "<title>dj水晶网</title></head><body>\n<img src=\"") +
-           Http(h::DjshuijingPicture) +
-           "/avatars/55120.jpg\">\n"
-           "<script>jwplayer(\"player\").setup({ name: '伤感中文慢摇', file: 'music/2017/55120', "
-           "width: 480 });</script>\n</body></html>\n";
-}
-
-std::string YaotingPage() {
-    return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-           "<title>全中文慢摇串烧</title></head><body>\n"
-           "<script type=\"text/javascript\">var danceId = 1088; "
-           "var danceFilePath = \"dance/2017/1088.mp3\";</script>\n</body></html>\n";
-}
-
-std::string YaotouPage() {
-    return std::string(
-               "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-               "<title>劲爆摇头串烧|DJ摇头站</title></head><body>\n"
-               "<div class=\"info\"><a href=\"/list/2.html\" target=_blank>摇头舞曲</a>\n"
-               "<img src=\"/upload/xingxiang/7766.jpg\"></div>\n"
-               "<script>var s_bstr='") +
-           Http(h::YaotouSite) +
-           "/music/';\nvar righturl=\"2017/7766.mp3\";</script>\n</body></html>\n";
-}
-
-std::string QingfengPage() {
-    std::string enc = JiamiEncode(Text(kQingfengPlain), Text(kQingfengKey)).str();
-    return std::string(
-               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>清风dj网</title></head>"
-               "<body>\n<script type=\"text/javascript\">var x = new Player();\n"
-               "x.O000O0OO0O0OO('") +
-           enc + "','" + kQingfengKey + "','144459');</script>\n</body></html>\n";
-}
-
-std::string HunyinPage() {
-    return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-           "</head><body>\r\n<script language=\"javascript\">\r\n"
-           "var Dj95_id=\"2238\";\r\nvar Dj95_wma=\"/2017/2238.mp4\";\r\n</script>\r\n</body></html>\r\n";
-}
-
-std::string YulePage() {
-    return std::string("<html><head><meta charset=\"utf-8\"></head><body>\n<audio controls>"
-                       "<source src=\"") +
-           Http(h::YuleSite) +
-           "/music/%E8%88%9E%E6%9B%B2317885.mp3\" type=\"audio/mpeg\"></audio>\n</body></html>\n";
-}
-
-std::string MeipaiPage() {
-    std::string page =
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>美拍-热门</title></head><body>\n"
-        "<ul id=\"mediasList\">\n";
-    const char* titles[3] = {"跳舞的小猫", "海边日落", "街头吉他"};
-    for (int i = 0; i < 3; ++i) {
-        page += std::string("<li class=\"pr no-select loading  J_media_list_item\" data-id=\"") +
-                kMeipaiIds[i] + "\" data-video=\"" +
-                EncodeListAddress(MeipaiVideoAddress(kMeipaiIds[i]), i) + "\">\n" +
-                "  <img src=\"" + Http(h::MeipaiSite) + "/media/" + kMeipaiIds[i] +
-                ".jpg\" alt=\"" + titles[i] + "\">\n  <p class=\"feed-desc\">" + titles[i] +
-                "</p>\n</li>\n";
-    }
-    return page + "</ul>\n</body></html>\n";
-}
-
-std::string IkPage() {
-    return "<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-           "<TITLE>DJ小鱼儿 - 夜店串烧 - ik123深港DJ</TITLE><meta name=\"keywords\" "
-           "content=\"DJ小鱼儿 - 夜店串烧\" /><meta name=\"description\" content=\"ik123深港DJ舞曲网\" />"
-           "</HEAD><BODY>\n<script>var id=26015;var furl=\"26015/dj_xiaoyuer.flv\";</script>\n"
-           "</BODY></HTML>\n";
-}
-
-std::string UtfPage(const std::string& title, const std::string& body) {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
-           "</title></head><body>\n" + body + "\n</body></html>\n";
+RawResponse HeadlineApi(const RawRequest& req) {
+    const std::string id = req.path.substr(std::string_view(kHeadlineApiPath).size());
+    const std::string r = req.QueryValue("r");
+    const std::string expected = std::to_string(TextCrc32(Text(req.path + "?r=" + r)));
+    const std::string callback = req.QueryValue("callback");
+    if (r.size() != 16 || req.QueryValue("s") != expected)
+        return Html(callback + "({\"code\":2,\"message\":\"error signature\"})");
+    if (id.empty()) return Html(callback + "({\"code\":1,\"message\":\"video not found\"})");
+    const std::string media = Base64(Http(h::ToutiaoSite) + "/media/" + id + ".mp4");
+    return Html(callback + "({\"code\":0,\"data\":{\"video_id\":\"" + id +
+                "\",\"video_list\":{\"video_1\":{\"definition\":\"360p\",\"main_url\":\"" + media + "\"}}}})");
 }
 
 }  // namespace
 
 // ---- samples ----------------------------------------------------------------
 
-const std::vector<Sample>& Samples() {
-    static const std::vector<Sample> samples = {
-        {0, Http(h::DjyeyeSite) + "/play/46210.html", Http(h::DjyeyeMedia) + "/2017/06/46210.m4a"},
-        {1, Http(h::DjhaihaiSite) + "/dance/play/id/38721.html", Http(h::DjhaihaiMix) + "/mix/2017/38721.mp3"},
-        {2, Http(h::DjshuijingSite) + "/play/55120.html",
-         Http(h::DjshuijingMediaCache) + "/djmusic/music/2017/55120.mp4"},
-        {3, Http(h::YaotingSite) + "/play/1088.html", Http(h::YaotingMedia) + "/dance/2017/1088.mp3"},
-        {4, Http(h::YaotouSite) + "/play/7766.html", Http(h::YaotouSite) + "/music/2017/7766.mp3"},
-        {5, "144459", Http(h::QingfengMedia) + "/mp4/" + kQingfengPlain + ".mp4"},
-        {6, Http(h::HunyinSite) + "/play/2238.html", Http(h::HunyinMedia) + ":81/mp4/2017/2238.mp4"},
-        {7, "317885", Http(h::YuleSite) + "/music/舞曲317885.mp3"},
-        {8, Http(h::MeipaiSite) + "/square/13", ""},
-        {9, std::string(h::IkSite) + "/play/26015.html",
-         Http(h::IkSite) + "/mp3/2017/26015/dj_xiaoyuer.ik?vsid=8f2a61c0&name=" + h::IkNameTag + "\r\n\r\n"},
-        {10, Http(h::KuaishouSite) + "/photo/5219/3xhq8fz", Http(h::KuaishouSite) + "/upic/2017/3xhq8fz.mp4"},
-        {11, Http(h::YySite) + "/play/id_1001.html", Http(h::YySite) + "/works/1001.mp4"},
-        {12, Http(h::XiaohaSite) + "/v/ZqHh5kT.html", Http(h::MiaopaiStream) + "/stream/ZqHh5kT.mp4"},
-        {13, Http(h::MiaopaiSite) + "/show/Ab3dEf__.htm", Http(h::MiaopaiStream) + "/stream/Ab3dEf__.mp4"},
-        {14, "YklkPTQ0NDY1NzY=", Http(h::WeilukeSite) + "/video/444657.mp4"},
-        {15, Http(h::WeiboSite) + "/tv/v/F1a2b3c", Http(h::WeiboSite) + "/media/F1a2b3c.mp4?label=mp4_hd"},
-        {16, Http(h::BudejieSite) + "/detail-25932175.html", Http(h::BudejieSite) + "/video/25932175.mp4"},
-        {17, Http(h::ToutiaoSite) + "/a6423357218765128194/",
-         Http(h::ToutiaoSite) + "/media/" + kToutiaoVideo + ".mp4"},
-        {18, Http(h::BilibiliSite) + "/video/av8901585/", Http(h::BilibiliSite) + "/media/av8901585.mp4"},
-        {19, Http(h::PeiyinxiuSite) + "/m/127706", Http(h::PeiyinxiuSite) + "/media/127706.mp4"},
-    };
+std::vector<Sample> LoadSamples(const std::string& sitesFolder) {
+    std::vector<Sample> samples;
+    for (int site = 0; site < sites::kSiteCount; ++site) {
+        const SiteFolder data = LoadSiteFolder(sitesFolder + "/" + sites::SiteAt(site).samples);
+        samples.push_back({site, data.input, data.Control("编辑框2")});
+    }
     return samples;
 }
 
-std::string EncodeListAddress(const std::string& address, int seed) {
-    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const std::string clean = Base64(address);
-    const int n = static_cast<int>(clean.size());
-    // d1 >= 5 keeps the decimal header value at four hexadecimal digits.
-    const int d1 = 5 + seed % 5, d2 = 2 + seed % 3, d3 = 4 + seed % 4, d4 = 1 + seed % 3;
-    char header[8];
-    std::snprintf(header, sizeof header, "%04X", d1 * 1000 + d2 * 100 + d3 * 10 + d4);
-    std::string reversed(header, 4);
-    std::reverse(reversed.begin(), reversed.end());
-    // Junk runs must not occur again after their place, or decoding would
-    // remove those bytes too: try junk until the value decodes back.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string junk1, junk2;
-        for (int i = 0; i < d2; ++i) junk1 += abc[(seed * 31 + attempt * 7 + i * 13) % 62];
-        for (int i = 0; i < d4; ++i) junk2 += abc[(seed * 17 + attempt * 11 + i * 5 + 3) % 62];
-        std::string body = clean.substr(0, n - d3) + junk2 + clean.substr(n - d3);
-        body = body.substr(0, d1) + junk1 + body.substr(d1);
-        std::string value = reversed + body;
-        if (DecodeListAddress(Text(value)).str() == address) return value;
-    }
-    return reversed + clean;
+const std::vector<Sample>& Samples() {
+    static const std::vector<Sample> samples = LoadSamples(DefaultSitesFolder());
+    return samples;
 }
 
 // ---- media -------------------------------------------------------------------
@@ -260,9 +126,30 @@ MediaFiles MediaFiles::Load(const std::string& folder) {
     return m;
 }
 
+const std::string* MediaFiles::Named(std::string_view fileName) const {
+    if (fileName == "sample.mp4") return &mp4;
+    if (fileName == "sample.m4a") return &m4a;
+    if (fileName == "sample.mp3") return &mp3;
+    if (fileName == "sample.flv") return &flv;
+    if (fileName == "cover.jpg") return &jpg;
+    return nullptr;
+}
+
 // ---- the server -------------------------------------------------------------
 
-DemoSites::DemoSites(MediaFiles media) : media_(std::move(media)) {}
+DemoSites::DemoSites(MediaFiles media, const std::string& sitesFolder) : media_(std::move(media)) {
+    for (const sites::Site& site : sites::Registry()) {
+        const std::string folder = sitesFolder + "/" + site.samples;
+        if (!std::filesystem::is_directory(folder)) throw SiteDataError("no sample folder " + folder);
+        LoadReplies(folder, replies_);
+    }
+    for (auto& [key, reply] : replies_) {
+        if (reply.media.empty()) continue;
+        const std::string* body = media_.Named(reply.media);
+        if (!body) throw SiteDataError(key.first + key.second + ": no demo media named " + reply.media);
+        reply.response.body = *body;
+    }
+}
 
 void DemoSites::SetVersions(std::string latest, std::string history) {
     std::lock_guard lock(mutex_);
@@ -292,22 +179,46 @@ RawResponse DemoSites::Answer(const RawRequest& req) {
         if (it != overrides_.end()) return it->second;
     }
     if (req.HostName() == h::UpdateBlog) return Notice(req);
-    if (auto m = Media(req)) return *m;
-    return Page(req);
+    if (auto r = Computed(req)) return *r;
+    if (auto r = Stored(req)) return *r;
+    if (auto r = Media(req)) return *r;
+    return NotFound();
 }
 
 RawResponse DemoSites::Notice(const RawRequest& req) {
     std::lock_guard lock(mutex_);
     const std::string path = h::UpdatePagePath;
     if (!noticeAvailable_ || (req.path != path && req.path != path + "/")) return NotFound();
-    return GbkHtml(
-        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
-        "<title>Velmo 更新公告</title></head><body>\n"
-        "<div class=\"blog-body\"><p>Velmo视频音乐解析下载 更新公告</p>\n"
-        "<div class=\"ver\">最新版本：" + latest_ + "</div>\n"
-        "<div class=\"ver\">历史版本：" + history_ + "</div>\n</div></body></html>\n");
+    return Html(Gbk("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
+                    "<title>Velmo 更新公告</title></head><body>\n"
+                    "<div class=\"blog-body\"><p>Velmo视频音乐解析下载 更新公告</p>\n"
+                    "<div class=\"ver\">最新版本：" + latest_ + "</div>\n"
+                    "<div class=\"ver\">历史版本：" + history_ + "</div>\n</div></body></html>\n")
+                    .str(),
+                "gb2312");
 }
 
+std::optional<RawResponse> DemoSites::Computed(const RawRequest& req) {
+    const std::string host = req.HostName();
+    if (host == h::QingfengPage && req.path == kQingfengPath) return QingfengPage();
+    if (host == h::ToutiaoVideoApi && req.path.rfind(kHeadlineApiPath, 0) == 0) return HeadlineApi(req);
+    return std::nullopt;
+}
+
+std::optional<RawResponse> DemoSites::Stored(const RawRequest& req) {
+    auto it = replies_.find({req.HostName(), req.target});
+    if (it == replies_.end()) it = replies_.find({req.HostName(), req.path});
+    if (it == replies_.end()) return std::nullopt;
+    const StoredReply& reply = it->second;
+    if (!reply.needsCookie.empty() && req.Header("Cookie").find(reply.needsCookie) == std::string::npos) {
+        auto other = replies_.find({it->first.first, it->first.second + std::string(kWithoutCookie)});
+        return other != replies_.end() ? other->second.response : NotFound();
+    }
+    return reply.response;
+}
+
+// Any other address of a known host that names a media file gets the demo
+// file of its kind, as pages written by a test point at media anywhere.
 std::optional<RawResponse> DemoSites::Media(const RawRequest& req) {
     auto ends = [&](const char* ext) {
         std::string_view p = req.path, e = ext;
@@ -327,161 +238,8 @@ std::optional<RawResponse> DemoSites::Media(const RawRequest& req) {
     return NotFound();
 }
 
-RawResponse DemoSites::Page(const RawRequest& req) {
-    const std::string host = req.HostName();
-    const std::string& p = req.path;
-    using Route = std::function<std::optional<RawResponse>()>;
-    const std::map<std::string, Route> routes = {
-        {h::DjyeyeSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/play/46210.html") return GbkHtml(DjyeyePage());
-             return std::nullopt;
-         }},
-        {h::DjhaihaiSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/dance/play/id/38721.html") return Html(DjhaihaiPage());
-             return std::nullopt;
-         }},
-        {h::DjshuijingSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/play/55120.html") return GbkHtml(DjshuijingPage());
-             return std::nullopt;
-         }},
-        {h::YaotingSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/play/1088.html") return GbkHtml(YaotingPage());
-             return std::nullopt;
-         }},
-        {h::YaotouSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/play/7766.html") return GbkHtml(YaotouPage());
-             return std::nullopt;
-         }},
-        {h::QingfengPage, [&]() -> std::optional<RawResponse> {
-             if (p == "/play/144459.html") return Html(QingfengPage());
-             return std::nullopt;
-         }},
-        {h::HunyinSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/play/2238.html") return GbkHtml(HunyinPage());
-             return std::nullopt;
-         }},
-        {h::YuleSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/downShow.asp" && req.QueryValue("id") == "317885") return Html(YulePage());
-             return std::nullopt;
-         }},
-        {h::MeipaiSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/square/13") return Html(MeipaiPage());
-             return std::nullopt;
-         }},
-        {h::IkPicture, [&]() -> std::optional<RawResponse> {
-             if (p == "/i/c.php")
-                 return Html(std::string("var ik123=\"mp3/2017/\"; var ikdj=\"") + h::IkSite + "\";",
-                             "gb2312");
-             return std::nullopt;
-         }},
-        {h::IkSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/play/26015.html") return GbkHtml(IkPage());
-             if (p == "/_sys_vw.vhtml" && req.QueryValue("js") == "yes")
-                 return Html("var VW_VSID=\"8f2a61c0\";", "gb2312");
-             return std::nullopt;
-         }},
-        {h::KuaishouSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/photo/5219/3xhq8fz")
-                 return Html(UtfPage("快手", "<div class=\"player\"><video src=\"" + Http(h::KuaishouSite) +
-                                                  "/upic/2017/3xhq8fz.mp4\" poster=\"/upic/3xhq8fz.jpg\" "
-                                                  "controls></video></div>"));
-             return std::nullopt;
-         }},
-        {h::YySite, [&]() -> std::optional<RawResponse> {
-             if (p == "/play/id_1001.html")
-                 return Html(UtfPage("YY神曲", "<script>var songInfo = {songId:1001,worksUrl:\"" +
-                                                   Http(h::YySite) + "/works/1001.mp4\",title:\"神曲\"};</script>"));
-             return std::nullopt;
-         }},
-        {h::XiaohaSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/v/ZqHh5kT.html")
-                 return Html(UtfPage("小咖秀", std::string("<a class=\"share-weibo\" href=\"") +
-                                                    Http(h::ShareService) + "/send/?webid=weixin&url=https://" +
-                                                    h::XiaohaVideo + "/v/ZqHh5kT.html&title=" +
-                                                    "%E5%B0%8F%E5%92%96%E7%A7%80\">分享</a>"));
-             return std::nullopt;
-         }},
-        {h::MiaopaiSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/show/Ab3dEf__.htm")
-                 return Html(UtfPage("秒拍", std::string("<a href=\"") + Http(h::ShareService) +
-                                                 "/share/share.php?title=miaopai&url=" + Http(h::MiaopaiSite) +
-                                                 "/show/Ab3dEf__.htm&pic=x\">微博</a>"));
-             return std::nullopt;
-         }},
-        {h::WeilukeSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/mobile/index/show/qs/YklkPTQ0NDY1NzY=")
-                 return Html(UtfPage("微录客", "<script>\r\ncreatePlayer('" + Http(h::WeilukeSite) +
-                                                    "/video/444657.mp4',_autoPlay);\r\n</script>"));
-             return std::nullopt;
-         }},
-        {h::WeiboSite, [&]() -> std::optional<RawResponse> {
-             if (p != "/tv/v/F1a2b3c") return std::nullopt;
-             // Without its SUB cookie the site sends visitors elsewhere.
-             if (req.Header("Cookie").find("SUB=") == std::string::npos)
-                 return Html(UtfPage("Sina Visitor System", "<p>visitor</p>"));
-             return Html(UtfPage("微博视频",
-                                 "<div class=\"weibo_player\" action-data=\"type=feedvideo&objectid=1034:F1a2b3c"
-                                 "&video_src=http%3A%2F%2Fweibo.com%2Fmedia%2FF1a2b3c.mp4%3Flabel%3Dmp4_hd\">"
-                                 "</div>"));
-         }},
-        {h::BudejieSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/detail-25932175.html")
-                 return Html(UtfPage("百思不得姐", "<div class=\"j-video\" data-mp4=\"" + Http(h::BudejieSite) +
-                                                       "/video/25932175.mp4\"></div>"));
-             return std::nullopt;
-         }},
-        {h::ToutiaoSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/a6423357218765128194/")
-                 return Html(UtfPage("今日头条", std::string("<script>var tt_video = {videoid:'") +
-                                                     kToutiaoVideo + "', vid: 1};</script>"));
-             return std::nullopt;
-         }},
-        {h::ToutiaoVideoApi, [&]() -> std::optional<RawResponse> {
-             const std::string prefix = "/video/urls/v/1/toutiao/mp4/";
-             if (p.rfind(prefix, 0) != 0) return std::nullopt;
-             std::string id = p.substr(prefix.size());
-             std::string r = req.QueryValue("r");
-             std::string signedPath = p + "?r=" + r;
-             std::string expected = std::to_string(TextCrc32(Text(signedPath)));
-             std::string callback = req.QueryValue("callback");
-             if (r.size() != 16 || req.QueryValue("s") != expected)
-                 return Html(callback + "({\"code\":2,\"message\":\"error signature\"})", "utf-8");
-             if (id.empty()) return Html(callback + "({\"code\":1,\"message\":\"video not found\"})", "utf-8");
-             std::string media = Base64(Http(h::ToutiaoSite) + "/media/" + id + ".mp4");
-             return Html(callback + "({\"code\":0,\"data\":{\"video_id\":\"" + id +
-                             "\",\"video_list\":{\"video_1\":{\"definition\":\"360p\",\"main_url\":\"" + media +
-                             "\"}}}})",
-                         "utf-8");
-         }},
-        {h::BilibiliSite, [&]() -> std::optional<RawResponse> {
-             if (p.rfind("/video/av", 0) == 0) return Html(UtfPage("哔哩哔哩", "<div id=\"bofqi\"></div>"));
-             return std::nullopt;
-         }},
-        {h::BilibiliApi, [&]() -> std::optional<RawResponse> {
-             if (p != "/playurl") return std::nullopt;
-             std::string aid = req.QueryValue("aid");
-             std::string cb = req.QueryValue("cb");
-             if (aid.empty() || aid.find_first_not_of("0123456789") != std::string::npos)
-                 return Html(cb + "({\"code\":-404,\"message\":\"not found\"})", "utf-8");
-             return Html(cb + "({\"from\":\"local\",\"format\":\"mp4\",\"durl\":[{\"order\":1,"
-                              "\"length\":2000,\"url\":\"http:\\/\\/" + h::BilibiliSite + "\\/media\\/av" + aid +
-                             ".mp4\",\"backup_url\":[]}]})",
-                         "utf-8");
-         }},
-        {h::PeiyinxiuSite, [&]() -> std::optional<RawResponse> {
-             if (p == "/m/127706")
-                 return Html(UtfPage("配音秀", "<script>var player = {lmurl: '" + Http(h::PeiyinxiuSite) +
-                                                   "/media/127706.mp4', title: '配音'};</script>"));
-             return std::nullopt;
-         }},
-    };
-    auto it = routes.find(host);
-    if (it != routes.end())
-        if (auto r = it->second()) return *r;
-    return NotFound();
-}
-
-DemoServer::DemoServer(const std::string& mediaFolder) : sites_(MediaFiles::Load(mediaFolder)) {}
+DemoServer::DemoServer(const std::string& mediaFolder, const std::string& sitesFolder)
+    : sites_(MediaFiles::Load(mediaFolder), sitesFolder) {}
 
 bool DemoServer::Start(int port) {
     try {

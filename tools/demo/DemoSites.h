@@ -1,6 +1,7 @@
-// The demo sample sites: the update notice and a play page for each of the
-// twenty sites, their APIs, pictures and media, all answered from one
-// loopback server that tells the sites apart by the Host header.
+// The demo sample sites: the update notice and the replies of the twenty
+// sample folders (tests/data/sites), with their pictures and media, all
+// answered from one loopback server that tells the sites apart by the Host
+// header.
 #pragma once
 
 #include <map>
@@ -11,17 +12,22 @@
 #include <vector>
 
 #include "DemoReply.h"
+#include "SiteData.h"
 
 namespace velmo::demo {
 
 // One sample input per site, as a user would paste it (UTF-8), and the
 // 编辑框2 text that parsing it against the demo gives (UTF-8; empty for
-// site 8, which fills the list instead).
+// site 8, which fills the list instead): the input and controls files of
+// the site's sample folder.
 struct Sample {
     int site;
     std::string input;
     std::string expected;
 };
+// From the folders under sitesFolder; throws SiteDataError.
+std::vector<Sample> LoadSamples(const std::string& sitesFolder);
+// From DefaultSitesFolder(), read once.
 const std::vector<Sample>& Samples();
 
 // The media files the pages point at, read from a folder (made at build
@@ -29,11 +35,14 @@ const std::vector<Sample>& Samples();
 struct MediaFiles {
     std::string mp4, m4a, mp3, flv, jpg;
     static MediaFiles Load(const std::string& folder);
+    // The body of the file of that name (sample.mp4, ..., cover.jpg), or null.
+    const std::string* Named(std::string_view fileName) const;
 };
 
 class DemoSites {
 public:
-    explicit DemoSites(MediaFiles media);
+    // Throws SiteDataError when a sample folder is missing or malformed.
+    DemoSites(MediaFiles media, const std::string& sitesFolder);
 
     RawResponse Answer(const RawRequest& req);
 
@@ -48,10 +57,12 @@ public:
 
 private:
     RawResponse Notice(const RawRequest& req);
-    RawResponse Page(const RawRequest& req);
+    std::optional<RawResponse> Computed(const RawRequest& req);
+    std::optional<RawResponse> Stored(const RawRequest& req);
     std::optional<RawResponse> Media(const RawRequest& req);
 
     MediaFiles media_;
+    ReplyTable replies_;
     std::mutex mutex_;
     std::string latest_ = "16", history_ = "15";
     bool noticeAvailable_ = true;
@@ -61,7 +72,7 @@ private:
 // The demo as one object: sites plus server.
 class DemoServer {
 public:
-    explicit DemoServer(const std::string& mediaFolder);
+    explicit DemoServer(const std::string& mediaFolder, const std::string& sitesFolder = DefaultSitesFolder());
     // Listens on 127.0.0.1 at the port (0: a free one); false when it cannot.
     bool Start(int port = 0);
     void Stop() { server_.reset(); }
@@ -76,10 +87,5 @@ private:
     DemoSites sites_;
     std::unique_ptr<test::RawHttpServer> server_;
 };
-
-// The obfuscated list value of a 美拍 tile whose second parse gives the
-// address: the Base64 of the address with two junk runs placed where the
-// reversed hex header says.
-std::string EncodeListAddress(const std::string& address, int seed);
 
 }  // namespace velmo::demo

@@ -4,10 +4,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "DemoSites.h"
 #include "sites/Sites.h"
@@ -19,9 +20,11 @@ void OnSignal(int) { stopRequested = 1; }
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: velmo-demo-server [--port N] [--port-file FILE] [--media DIR]\n"
+                 "usage: velmo-demo-server [--port N] [--port-file FILE] [--media DIR] [--sites DIR]\n"
                  "                         [--latest N --history N] [--quiet]\n"
-                 "Serves the demo sample sites on 127.0.0.1 (port 0 or none: a free port).\n");
+                 "Serves the demo sample sites on 127.0.0.1 (port 0 or none: a free port): the\n"
+                 "sample folders of --sites and the media files of --media (by default the\n"
+                 "installed ones, else this build's).\n");
 }
 
 std::string Escaped(const std::string& s) {
@@ -34,23 +37,12 @@ std::string Escaped(const std::string& s) {
     return out;
 }
 
-// The media folder: share/velmo/demo-media beside the bin folder of an
-// installed server, else the one this build made.
-std::string DefaultMediaDir() {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const std::filesystem::path installed = self.parent_path().parent_path() / "share" / "velmo" / "demo-media";
-        if (std::filesystem::is_directory(installed, ec)) return installed.string();
-    }
-    return VELMO_DEMO_MEDIA_DIR;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     int port = 0;
-    std::string portFile, media = DefaultMediaDir(), latest = "16", history = "15";
+    std::string portFile, media = velmo::demo::DefaultMediaFolder(),
+                sites = velmo::demo::DefaultSitesFolder(), latest = "16", history = "15";
     bool quiet = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -64,6 +56,7 @@ int main(int argc, char** argv) {
         if (a == "--port") port = std::atoi(next().c_str());
         else if (a == "--port-file") portFile = next();
         else if (a == "--media") media = next();
+        else if (a == "--sites") sites = next();
         else if (a == "--latest") latest = next();
         else if (a == "--history") history = next();
         else if (a == "--quiet") quiet = true;
@@ -73,7 +66,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    velmo::demo::DemoServer server(media);
+    std::unique_ptr<velmo::demo::DemoServer> demo;
+    std::vector<velmo::demo::Sample> samples;
+    try {
+        samples = velmo::demo::LoadSamples(sites);
+        demo = std::make_unique<velmo::demo::DemoServer>(media, sites);
+    } catch (const velmo::demo::SiteDataError& e) {
+        std::fprintf(stderr, "velmo-demo-server: %s\n", e.what());
+        return 1;
+    }
+    velmo::demo::DemoServer& server = *demo;
     server.Sites().SetVersions(latest, history);
     if (!server.Start(port)) {
         std::fprintf(stderr, "velmo-demo-server: cannot listen on 127.0.0.1:%d\n", port);
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
         std::printf("velmo-demo-server on 127.0.0.1:%d\n", server.Port());
         std::printf("export VELMO_CONNECT_TO=%s\n\nSample inputs (site: input):\n",
                     server.ConnectTo().c_str());
-        for (const auto& s : velmo::demo::Samples())
+        for (const auto& s : samples)
             std::printf("  %2d  %s:  %s\n", s.site, velmo::sites::SiteAt(s.site).list.name,
                         s.input.empty() ? "(empty)" : Escaped(s.input).c_str());
         std::fflush(stdout);

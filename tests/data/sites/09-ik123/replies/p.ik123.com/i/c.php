@@ -1,0 +1,1 @@
+var ik123="mp3/2017/"; var ikdj="www.ik123.com";
