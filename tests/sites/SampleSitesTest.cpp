@@ -1,9 +1,11 @@
 // Every site rule against its sample folder (tests/data/sites): the controls
 // it fills and the requests it sends, both as the folder writes them; then
 // what the folders cannot say (the list rows, the saved file, raw bytes).
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
-#include <strings.h>
 
 #include "SiteData.h"
 #include "SiteTestSupport.h"
@@ -34,6 +36,23 @@ std::string Written(const demo::RawRequest& r) {
 }
 
 std::string Written(const demo::ExpectedRequest& r) { return r.line + "\r\n" + r.head; }
+
+// Every folder under tests/data/sites belongs to the site its number names,
+// and every site names a folder of its own number.
+TEST(SampleFolders, OneFolderPerSiteNamedByItsIndex) {
+    std::set<std::string> named;
+    for (int site = 0; site < sites::kSiteCount; ++site) {
+        const std::string folder = sites::SiteAt(site).samples ? sites::SiteAt(site).samples : "";
+        char number[4];
+        std::snprintf(number, sizeof number, "%02d-", site);
+        EXPECT_EQ(folder.rfind(number, 0), 0u) << "site " << site << ": \"" << folder << "\"";
+        named.insert(folder);
+    }
+    std::set<std::string> present;
+    for (const auto& e : std::filesystem::directory_iterator(demo::DefaultSitesFolder()))
+        if (e.is_directory()) present.insert(e.path().filename().string());
+    EXPECT_EQ(present, named);
+}
 
 class SampleSites : public SiteTest, public ::testing::WithParamInterface<int> {};
 
