@@ -9,7 +9,9 @@ namespace velmo::player {
 FlashControl::FlashControl() = default;
 
 FlashControl::~FlashControl() {
-    // The backend draws into the window, so it goes first.
+    // The backend draws into the window, so it goes first (its guard
+    // before it).
+    outputGuard_.reset();
     movie_.reset();
     backend_.reset();
     delete window_.data();
@@ -23,6 +25,7 @@ int FlashControl::Create(WindowHandle parent, int left, int top, int width, int 
     auto* p = static_cast<QWidget*>(parent);
     if (p) window_ = MakeVideoWindow(p, left, top, width, height);
     backend_ = MakeBackendFor(window_);
+    outputGuard_ = GuardVideoOutput(window_, *backend_);
     movie_ = std::make_unique<MovieRuntime>(*backend_);
     if (!p) return 0;
     // The parent's whole tree, not only our window.
@@ -45,6 +48,7 @@ void FlashControl::SetVariable(const Text& name, const Text& value) {
 }
 
 void FlashControl::ReleaseControl() {
+    outputGuard_.reset();
     movie_.reset();
     backend_.reset();
 }

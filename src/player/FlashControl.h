@@ -128,6 +128,7 @@ private:
     void SetStr(const char* name, const Text& v) { texts_[name] = v; }
 
     std::unique_ptr<MediaBackend> backend_;
+    std::unique_ptr<QObject> outputGuard_;  // shuts the backend down before the window's end
     std::unique_ptr<MovieRuntime> movie_;
     QPointer<QWidget> window_;
     WindowHandle parent_ = nullptr;

@@ -23,7 +23,9 @@ Text MediaTimeString(double seconds) {
 }
 
 MediaPlayerControl::~MediaPlayerControl() {
-    // The backend draws into the window, so it goes first.
+    // The backend draws into the window, so it goes first (its guard
+    // before it).
+    outputGuard_.reset();
     backend_.reset();
     delete window_.data();
 }
@@ -36,6 +38,7 @@ int MediaPlayerControl::Create(WindowHandle parent, int left, int top, int width
     auto* p = static_cast<QWidget*>(parent);
     if (p) window_ = MakeVideoWindow(p, left, top, width, height);
     backend_ = MakeBackendFor(window_);
+    outputGuard_ = GuardVideoOutput(window_, *backend_);
     SetUiMode(0);
     SetContextMenu(0);
     SetStretchToFit(1);

@@ -90,6 +90,7 @@ public:
 
 private:
     std::unique_ptr<MediaBackend> backend_;
+    std::unique_ptr<QObject> outputGuard_;  // shuts the backend down before the window's end
     QPointer<QWidget> window_;
     WindowHandle parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;

@@ -1,6 +1,7 @@
 // The native child window an engine shows its video in.
 #pragma once
 
+#include <QObject>
 #include <QWidget>
 
 #include <memory>
@@ -15,5 +16,11 @@ QWidget* MakeVideoWindow(QWidget* parent, int left, int top, int width, int heig
 // platform without X11 windows it plays the sound only; with no window, or
 // on Qt's offscreen and minimal platforms (tests), it has no output at all.
 std::unique_ptr<MediaBackend> MakeBackendFor(QWidget* window);
+// Keeps the window alive for as long as backend draws into it: right before
+// the window's native window is destroyed (the window closed, the program
+// quitting, the window or one of its parents deleted), backend is shut
+// down, so its video output has let go of the window while it still exists.
+// Null when backend draws into no window. The guard must go before backend.
+std::unique_ptr<QObject> GuardVideoOutput(QWidget* window, MediaBackend& backend);
 
 }  // namespace velmo::player

@@ -1,6 +1,8 @@
 // Under a real X server (Xvfb), each engine shows the demo video's picture
-// in its window: the test pauses on a frame and reads the screen back. On
-// any other platform (the offscreen one of the plain test run) it is skipped.
+// in its window: the test pauses on a frame and reads the screen back; and
+// closing the window while a video starts leaves no video output drawing
+// into it. On any other platform (the offscreen one of the plain test run)
+// these are skipped.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -8,6 +10,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -68,6 +71,50 @@ TEST(WindowFrameTest, EachEngineShowsAFrameOfTheDemoVideo) {
         p.Play();  // pause
         test::Spin(500);
         EXPECT_GT(LitShare(GrabWindow(window, "movie-engine"), video), 0.5);
+    }
+}
+
+// Closing the window (what quitting does to every window, before the
+// program's exit steps run) destroys the engines' native windows. An output
+// still drawing into them got X errors for windows that were gone, and the
+// process could end from mpv's thread. The window is closed at moments
+// spread over a video's start, as in the program: the Media Player engine
+// plays, then stops while the movie engine opens its video.
+TEST(WindowFrameTest, ClosingTheWindowClosesTheVideoOutputsFirst) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+    MediaServer server;
+    const QRect video(4, 120, 520, 328);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QWidget window;
+        window.resize(528, 452);
+        window.show();
+        MediaPlayerControl m;
+        FlvPlayer p;
+        m.Create(&window, video.x(), video.y(), video.width(), video.height());
+        p.Create(&window, video.x(), video.y(), video.width(), video.height());
+        ASSERT_TRUE(m.Backend()->Ok() && p.Control().Backend()->Ok());
+        m.SetUrl(Text(kMediaHost) + "/sample.mp4");
+        ASSERT_TRUE(WaitFor([&] { return m.PlayState() == 3; }));
+        m.Stop();
+        m.Show(0);
+        p.SetUrl(Text(kMediaHost) + "/clip.flv");
+        if (round % 2 == 0)
+            test::Spin(40 * round);  // while the output opens
+        else
+            ASSERT_TRUE(WaitFor([&] { return p.State() == 1; }));
+        window.close();
+        ASSERT_EQ(window.windowHandle()->handle(), nullptr) << "closing kept the native window";
+        // Both outputs were closed before the windows went.
+        EXPECT_FALSE(m.Backend()->Ok());
+        EXPECT_FALSE(p.Control().Backend()->Ok());
+        test::Spin(100);  // what a lingering output would have drawn
+        // The engines take every call afterwards and play nothing.
+        p.SetUrl(Text(kMediaHost) + "/clip.flv");
+        m.SetUrl(Text(kMediaHost) + "/sample.mp4");
+        test::Spin(50);
+        EXPECT_EQ(m.PlayState(), 10);
+        EXPECT_EQ(p.State(), 4);
     }
 }
 

@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <filesystem>
@@ -46,7 +45,8 @@ void SetLavfOptions(mpv_handle* mpv, const char* option) {
 
 }  // namespace
 
-MediaBackend::MediaBackend(int64_t windowId, bool audio) : context_(std::make_unique<QObject>()) {
+MediaBackend::MediaBackend(int64_t windowId, bool audio)
+    : windowId_(windowId), context_(std::make_unique<QObject>()) {
     // mpv refuses to start unless numbers are read and written the C way.
     std::setlocale(LC_NUMERIC, "C");
     mpv_ = mpv_create();
@@ -100,39 +100,23 @@ MediaBackend::MediaBackend(int64_t windowId, bool audio) : context_(std::make_un
 }
 
 MediaBackend::~MediaBackend() {
-    if (mpv_) {
-        // Once this returns no callback runs any more (mpv holds a lock
-        // around it), so no call can be queued to a dying object.
-        mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
-        StopAndSettle();
-        mpv_terminate_destroy(mpv_);
-    }
+    Shutdown();
     context_.reset();  // drops queued calls
 }
 
-void MediaBackend::StopAndSettle() {
-    // Tearing mpv down while its x11 output is still setting up a window for
-    // a file that has just started was seen to end the whole process: the
-    // output drew into a window it had already given up, and Xlib's default
-    // error handler (which mpv puts back whenever an output closes) exits.
-    // So playback is stopped first and the output given a bounded moment to
-    // close on its own, while every window it knows still exists.
-    const char* stop[] = {"stop", nullptr};
-    if (mpv_command(mpv_, stop) < 0) return;
-    const auto deadline = std::chrono::steady_clock::now() + kSettleTime;
-    while (std::chrono::steady_clock::now() < deadline) {
-        int idle = 0;
-        int videoOut = 0;
-        mpv_get_property(mpv_, "idle-active", MPV_FORMAT_FLAG, &idle);
-        mpv_get_property(mpv_, "vo-configured", MPV_FORMAT_FLAG, &videoOut);
-        if (idle && !videoOut) return;
-        mpv_event* ev = mpv_wait_event(mpv_, 0.02);
-        if (ev->event_id == MPV_EVENT_HOOK) {
-            // Nothing more is opened on the way out.
-            mpv_set_property_string(mpv_, "stream-open-filename", "");
-            mpv_hook_continue(mpv_, static_cast<mpv_event_hook*>(ev->data)->id);
-        }
-    }
+void MediaBackend::Shutdown() {
+    if (!mpv_) return;
+    // Once this returns no callback runs any more (mpv holds a lock around
+    // it), so no call can be queued for an instance that is gone.
+    mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+    // Waits for mpv's core and its video output to end: the output window
+    // is destroyed and the output's X connection closed before this returns.
+    mpv_terminate_destroy(mpv_);
+    mpv_ = nullptr;
+    loadQueued_ = false;
+    currentEntry_ = 0;
+    phase_ = MediaPhase::Idle;
+    buffering_ = seeking_ = false;
 }
 
 void MediaBackend::Wakeup(void* self) {

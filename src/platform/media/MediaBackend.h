@@ -19,7 +19,6 @@
 // one turn opens only the last address.
 #pragma once
 
-#include <chrono>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -63,8 +62,15 @@ public:
     MediaBackend(const MediaBackend&) = delete;
     MediaBackend& operator=(const MediaBackend&) = delete;
 
-    // False when libmpv could not be set up; every call is then harmless.
+    // False when libmpv could not be set up, or after Shutdown; every call
+    // is then harmless.
     bool Ok() const { return mpv_ != nullptr; }
+    // The native window the video is drawn into (0 for none).
+    int64_t WindowId() const { return windowId_; }
+    // Destroys the mpv instance now: when this returns, playback has ended
+    // and the video output, its threads and its X connection are closed.
+    // Nothing is reported to onEvent; the backend stays Idle from then on.
+    void Shutdown();
 
     // Records the address and opens it on the next turn of the event loop.
     void Load(const std::string& address);
@@ -113,17 +119,13 @@ public:
     std::function<void(MediaEvent)> onEvent;
 
 private:
-    // How long teardown waits for playback to stop and the video output to
-    // close before mpv is destroyed regardless.
-    static constexpr std::chrono::milliseconds kSettleTime{1000};
-
-    void StopAndSettle();
     void Drain();
     void OpenPending();
     void Emit(MediaEvent e);
     static void Wakeup(void* self);
 
     mpv_handle* mpv_ = nullptr;
+    int64_t windowId_ = 0;
     std::unique_ptr<QObject> context_;  // receives the queued calls
     std::string address_;
     std::string opened_;
