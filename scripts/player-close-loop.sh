@@ -4,9 +4,10 @@
 # with the exit routine run to its end). Each run: Xvfb, the demo server and
 # velmo as in the end-to-end test; the DJ site's video plays, then the video
 # site's; the moment the window logs the second one playing, velmo gets
-# SIGTERM (which closes the window, as the close button does).
+# SIGTERM (which closes the window, as the close button does); with -o, the
+# moment the second parse ends, while the video is still opening.
 #
-#   scripts/player-close-loop.sh [-n RUNS] [-l BUSY-LOOPS] [BUILD-DIR]
+#   scripts/player-close-loop.sh [-n RUNS] [-l BUSY-LOOPS] [-o] [BUILD-DIR]
 #
 # -l starts that many busy loops for the whole series (a loaded machine
 # widens the races between the window and the player's threads). A failed
@@ -15,11 +16,13 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=40
 loops=0
-while getopts n:l: opt; do
+opening=0
+while getopts n:l:o opt; do
   case $opt in
     n) runs=$OPTARG ;;
     l) loops=$OPTARG ;;
-    *) echo "usage: $0 [-n RUNS] [-l BUSY-LOOPS] [BUILD-DIR]" >&2; exit 2 ;;
+    o) opening=1 ;;
+    *) echo "usage: $0 [-n RUNS] [-l BUSY-LOOPS] [-o] [BUILD-DIR]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -46,7 +49,7 @@ one_run() {
   local first
   first=$(grep -c '^player: playing http' "$log")
   parse 10 http://www.kuaishou.com/photo/5219/3xhq8fz
-  wait_for 30 "the second video to play" more_playing_than "$first"
+  [ "$opening" -eq 1 ] || wait_for 30 "the second video to play" more_playing_than "$first"
   kill -TERM "$velmo_pid"
   local code=0
   wait "$velmo_pid" || code=$?
@@ -70,5 +73,5 @@ for ((run = 1; run <= runs; run++)); do
     rm -f "$keep/run$run".*
   fi
 done
-echo "$failed of $runs runs failed (busy loops: $loops); kept: $keep"
+echo "$failed of $runs runs failed (busy loops: $loops, closed while $([ "$opening" -eq 1 ] && echo opening || echo playing)); kept: $keep"
 [ "$failed" -eq 0 ]
