@@ -96,9 +96,14 @@ TEST(WindowFrameTest, ClosingTheWindowClosesTheVideoOutputsFirst) {
         ASSERT_TRUE(m.Backend()->Ok() && p.Control().Backend()->Ok());
         m.SetUrl(Text(kMediaHost) + "/sample.mp4");
         ASSERT_TRUE(WaitFor([&] { return m.PlayState() == 3; }));
+        // The player's swap: stopped, moved out of the way, hidden. Only the
+        // window's end closes an output, not this.
         m.Stop();
+        m.Move(-1, -1, 0, 0);
         m.Show(0);
         p.SetUrl(Text(kMediaHost) + "/clip.flv");
+        test::Spin(20);
+        ASSERT_TRUE(m.Backend()->Ok());
         if (round % 2 == 0)
             test::Spin(40 * round);  // while the output opens
         else
