@@ -4,6 +4,7 @@
 
 #include "net/Clients.h"
 #include "base/CodePage.h"
+#include "platform/Controls.h"
 #include "sites/SiteRules.h"
 #include "text/TextOps.h"
 
@@ -27,8 +28,8 @@ void RunMusicRow(ParseRun& run, const MusicRow& row) {
         run.form.SetPicture(HttpReadFile(Text("http://") + row.pictureHost + row.picturePath + p +
                                          row.pictureSuffix));
     }
-    run.Set("透明标签1", Between(page, row.title));
-    run.Set("透明标签2", row.fixedCategory ? Gbk(row.fixedCategory) : Between(page, row.category));
+    run.Set(controls::Title, Between(page, row.title));
+    run.Set(controls::Category, row.fixedCategory ? Gbk(row.fixedCategory) : Between(page, row.category));
 
     // The comparison text is the address built from an empty A; site 4,
     // whose prefix comes from the page, compares with the empty text.

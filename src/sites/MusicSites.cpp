@@ -10,6 +10,7 @@
 #include "net/RequestObject.h"
 #include "platform/HttpTransport.h"
 #include "base/CodePage.h"
+#include "platform/Controls.h"
 #include "script/ScriptObject.h"
 #include "sites/DownloadFile.h"
 #include "sites/Hosts.h"
@@ -164,7 +165,7 @@ BlockOutcome IkBlock(ParseRun& run) {
         if (ParseRun::Ended()) return BlockOutcome::EndRun;
         ValueList<Text> parts = SplitText(r, "|");
         Text media = parts.size() >= 3 ? parts[2] : Text();
-        run.form.AppendText("编辑框2", media + "\r\n\r\n");
+        run.form.AppendText(controls::Result, media + "\r\n\r\n");
     }
     // Recognised or not, the run ends with this block.
     return BlockOutcome::EndRun;

@@ -6,6 +6,7 @@
 
 #include "net/Clients.h"
 #include "base/CodePage.h"
+#include "platform/Controls.h"
 #include "platform/DefaultPicture.h"
 #include "sites/Hosts.h"
 #include "sites/ParseRun.h"
@@ -63,7 +64,7 @@ void PlayAndCheck(ParseRun& run) {
         run.hooks.PlayResult(run.form);
         if (ParseRun::Ended()) return;
     }
-    if (CompareText(run.form.GetText("编辑框2"), Text()) == 0) ResetDisplay(run.form);
+    if (CompareText(run.form.GetText(controls::Result), Text()) == 0) ResetDisplay(run.form);
 }
 
 void RunFrame(ParseRun& run) {
@@ -116,12 +117,12 @@ ParseHooks& DefaultParseHooks() {
 
 void ResetDisplay(Form& form) {
     form.SetPicture(DefaultPicture());
-    form.SetText("透明标签1", Gbk("歌名"));
-    form.SetText("透明标签2", Gbk("类别"));
+    form.SetText(controls::Title, Gbk("歌名"));
+    form.SetText(controls::Category, Gbk("类别"));
 }
 
 void ReportParseError(ParseRun& run, const Text& comparison) {
-    if (run.form.GetText("编辑框2") != comparison) return;
+    if (run.form.GetText(controls::Result) != comparison) return;
     run.Show(messages::ParseError());
     if (ParseRun::Ended()) return;
     run.SetResult(Text());

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/Controls.h"
 #include "platform/Form.h"
 #include "script/RegexObject.h"
 #include "sites/Messages.h"
@@ -28,8 +29,8 @@ public:
 
     Text Get(std::string_view control) { return form.GetText(control); }
     void Set(std::string_view control, const Text& t) { form.SetText(control, t); }
-    Text Input() { return form.GetText("编辑框1"); }
-    void SetResult(const Text& t) { form.SetText("编辑框2", t); }
+    Text Input() { return form.GetText(controls::Address); }
+    void SetResult(const Text& t) { form.SetText(controls::Result, t); }
 
     // Shows a message box. Another click can run inside a modal box, so the
     // caller checks Ended() afterwards like after any call that can nest.

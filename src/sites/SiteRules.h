@@ -7,6 +7,7 @@
 #include <optional>
 #include <variant>
 
+#include "platform/Controls.h"
 #include "sites/SiteBlocks.h"
 #include "base/Text.h"
 
@@ -46,7 +47,7 @@ struct VideoRow {
     Text pagePrefix = {};
     Text left, right;
     // 编辑框2 = (the text of prefixControl, when set) + X + suffix.
-    const char* prefixControl = nullptr;
+    std::optional<ControlName> prefixControl = std::nullopt;
     const char* suffix = "";
 };
 

@@ -24,7 +24,7 @@ Text FetchPage(PageClient client, const Text& address) {
 void RunVideoRow(ParseRun& run, const VideoRow& row) {
     Text page = FetchPage(row.client, row.pagePrefix + run.Input());
     Text x = TextBetween(page, row.left, row.right);
-    Text prefix = row.prefixControl ? run.Get(row.prefixControl) : Text();
+    Text prefix = row.prefixControl ? run.Get(*row.prefixControl) : Text();
     run.SetResult(prefix + x + row.suffix);
 }
 

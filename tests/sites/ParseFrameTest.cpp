@@ -27,7 +27,7 @@ TEST_P(UpdateGate, OpensOnlyForAStrictlyGreaterLatestVersion) {
     Sites().SetNoticeAvailable(c.available);
     auto run = std::make_unique<RunRecord>();
     PrepareForm(*run, 10, demo::Samples()[10].input);
-    run->form.SetText("编辑框2", "kept");
+    run->form.SetText(controls::Result, "kept");
     Parse(*run);
 
     if (c.opens) {
@@ -108,8 +108,8 @@ TEST_F(SiteTest, EmptyChecksBeforeABlockSeeThePreviousResult) {
     Serve(hosts::KuaishouSite, "/photo/none", "<html>no video here</html>");
     auto run = std::make_unique<RunRecord>();
     PrepareForm(*run, 10, Http(hosts::KuaishouSite) + "/photo/none");
-    run->form.SetText("编辑框2", "http://old/");
-    run->form.SetText("透明标签1", "Old title");
+    run->form.SetText(controls::Result, "http://old/");
+    run->form.SetText(controls::Title, "Old title");
     Parse(*run);
 
     ASSERT_EQ(run->plays.size(), 16u);
@@ -119,13 +119,13 @@ TEST_F(SiteTest, EmptyChecksBeforeABlockSeeThePreviousResult) {
     EXPECT_EQ(run->plays[6], std::make_pair(std::string(), std::string("Old title")));
     for (size_t i = 7; i < 16; ++i) EXPECT_EQ(run->plays[i], std::make_pair(std::string(), std::string("歌名"))) << i;
     EXPECT_TRUE(run->form.PictureIsDefault());
-    EXPECT_EQ(run->Label("透明标签2"), "类别");
+    EXPECT_EQ(run->Label(controls::Category), "类别");
 }
 
 TEST_F(SiteTest, PresetEmptyResultResetsTheDisplayAtTheFirstCheck) {
     auto run = std::make_unique<RunRecord>();
     PrepareForm(*run, 19, demo::Samples()[19].input);
-    run->form.SetText("透明标签1", "Old title");
+    run->form.SetText(controls::Title, "Old title");
     run->form.SetPicture(Bytes(std::string("not a picture")));
     Parse(*run);
     ASSERT_GE(run->plays.size(), 2u);
@@ -167,7 +167,7 @@ TEST_F(SiteTest, SelectionChangedDuringThePageFetchTakesEffect) {
 class WriteLogForm : public MemoryForm {
 public:
     void SetText(std::string_view control, const Text& text) override {
-        if (control == "编辑框2") writes.push_back(Utf8FromGbk(text.view()));
+        if (control == controls::Result) writes.push_back(Utf8FromGbk(text.view()));
         MemoryForm::SetText(control, text);
     }
     std::vector<std::string> writes;
@@ -190,7 +190,7 @@ TEST_P(MissingMarkers, DjSiteReportsTheErrorAndResetsTheDisplay) {
           "<title>Only a title</title><a href=/l.html target=_blank>Cat</a></dd>");
     WriteLogForm form;
     RecordingDesktop desktop;
-    form.SetText("编辑框1", Http(host) + "/play/broken.html");
+    form.SetText(controls::Address, Http(host) + "/play/broken.html");
     form.SetComboIndex(c.site);
     int plays = 0;
     ParseHooks hooks;
@@ -201,8 +201,8 @@ TEST_P(MissingMarkers, DjSiteReportsTheErrorAndResetsTheDisplay) {
     ASSERT_EQ(desktop.Messages().size(), 1u);
     EXPECT_EQ(Utf8FromGbk(desktop.Messages()[0].text.view()), "解析出错！！！");
     EXPECT_EQ(Utf8FromGbk(desktop.Messages()[0].caption.view()), "提示：");
-    EXPECT_EQ(Utf8FromGbk(form.GetText("透明标签1").view()), "歌名");
-    EXPECT_EQ(Utf8FromGbk(form.GetText("透明标签2").view()), "类别");
+    EXPECT_EQ(Utf8FromGbk(form.GetText(controls::Title).view()), "歌名");
+    EXPECT_EQ(Utf8FromGbk(form.GetText(controls::Category).view()), "类别");
     EXPECT_TRUE(form.PictureIsDefault());
     EXPECT_EQ(plays, 17);
 }
@@ -225,10 +225,10 @@ TEST_F(SiteTest, DjSiteWithoutItsPageStillShowsTheMarkersItFound) {
     RecordingDesktop desktop;
     std::vector<std::string> labelsAtMessage;
     desktop.onMessage = [&](const RecordingDesktop::Message&) {
-        labelsAtMessage = {Utf8FromGbk(form.GetText("透明标签1").view()),
-                           Utf8FromGbk(form.GetText("透明标签2").view())};
+        labelsAtMessage = {Utf8FromGbk(form.GetText(controls::Title).view()),
+                           Utf8FromGbk(form.GetText(controls::Category).view())};
     };
-    form.SetText("编辑框1", Http(hosts::DjhaihaiSite) + "/p.html");
+    form.SetText(controls::Address, Http(hosts::DjhaihaiSite) + "/p.html");
     form.SetComboIndex(1);
     ParseCommand(form, desktop, ParseHooks{});
     EXPECT_EQ(labelsAtMessage, (std::vector<std::string>{"T1", "C1"}));
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Sites, QuietFailures, ::testing::ValuesIn(QuietCases())
 TEST_F(SiteTest, IkWithAnEmptyAddressAsksForOneAndGoesOn) {
     auto run = std::make_unique<RunRecord>();
     PrepareForm(*run, 9, "");
-    run->form.SetText("编辑框2", "http://old/");
+    run->form.SetText(controls::Result, "http://old/");
     Parse(*run);
     ASSERT_EQ(run->desktop.Messages().size(), 1u);
     EXPECT_EQ(Utf8FromGbk(run->desktop.Messages()[0].text.view()), "请输入地址");
@@ -334,7 +334,7 @@ TEST_F(SiteTest, SecondClickInsideTheSessionFetchRunsSafely) {
 TEST_F(SiteTest, ProgramEndedByANestedRunStopsTheOuterRunAndExitsOnce) {
     auto run = std::make_unique<RunRecord>();
     PrepareForm(*run, 19, demo::Samples()[19].input);
-    run->form.SetText("编辑框2", "kept");
+    run->form.SetText(controls::Result, "kept");
     bool fired = false;
     PumpHook old = SetPumpHook([&] {
         if (fired) return;
@@ -365,7 +365,7 @@ TEST_F(SiteTest, ProgramEndedByANestedRunStopsTheOuterRunAndExitsOnce) {
 TEST_F(SiteTest, ProgramEndedInsideTheBase64StepLeavesTheResultAlone) {
     auto run = std::make_unique<RunRecord>();
     PrepareForm(*run, 17, demo::Samples()[17].input);
-    run->form.SetText("编辑框2", "kept");
+    run->form.SetText(controls::Result, "kept");
     bool inBase64 = false, fired = false;
     // The session fetch pumps too; only act once site 17's API has answered.
     PumpHook old = SetPumpHook([&] {

@@ -161,7 +161,7 @@ class QingfengCode : public SiteTest, public ::testing::WithParamInterface<const
 TEST_P(QingfengCode, ThatNamesNoFileIsRefusedBeforeAnyRequest) {
     auto run = std::make_unique<RunRecord>();
     PrepareForm(*run, 5, "");
-    run->form.SetText("编辑框1", Text(std::string(GetParam())));
+    run->form.SetText(controls::Address, Text(std::string(GetParam())));
     Parse(*run);
     ASSERT_EQ(run->desktop.Messages().size(), 1u);
     EXPECT_NE(Utf8FromGbk(run->desktop.Messages()[0].text.view()).find("文件名"), std::string::npos);

@@ -16,6 +16,7 @@
 
 #include "DemoSites.h"
 #include "base/CodePage.h"
+#include "platform/Controls.h"
 #include "platform/MemoryForm.h"
 #include "sites/Hosts.h"
 #include "sites/ParseCommand.h"
@@ -40,15 +41,15 @@ struct RunRecord {
     // 编辑框2 and 透明标签1 as each play step saw them.
     std::vector<std::pair<std::string, std::string>> plays;
 
-    std::string Result() { return Utf8FromGbk(form.GetText("编辑框2").view()); }
+    std::string Result() { return Utf8FromGbk(form.GetText(controls::Result).view()); }
     std::string Label(const char* name) { return Utf8FromGbk(form.GetText(name).view()); }
 };
 
 inline ParseHooks RecordingHooks(RunRecord& run) {
     ParseHooks hooks;
     hooks.PlayResult = [&run](Form& form) {
-        run.plays.emplace_back(Utf8FromGbk(form.GetText("编辑框2").view()),
-                               Utf8FromGbk(form.GetText("透明标签1").view()));
+        run.plays.emplace_back(Utf8FromGbk(form.GetText(controls::Result).view()),
+                               Utf8FromGbk(form.GetText(controls::Title).view()));
     };
     hooks.FileWritten = [&run](const std::string& path) { run.files.push_back(path); };
     return hooks;
@@ -56,9 +57,9 @@ inline ParseHooks RecordingHooks(RunRecord& run) {
 
 // Prepares a form as the window starts (编辑框5/6 hold the stream prefix).
 inline void PrepareForm(RunRecord& run, int site, const std::string& input) {
-    run.form.SetText("编辑框5", StreamServerPrefix());
-    run.form.SetText("编辑框6", StreamServerPrefix());
-    run.form.SetText("编辑框1", Gbk(input));
+    run.form.SetText(controls::StreamPrefix5, StreamServerPrefix());
+    run.form.SetText(controls::StreamPrefix6, StreamServerPrefix());
+    run.form.SetText(controls::Address, Gbk(input));
     run.form.SetComboIndex(site);
 }
 

@@ -27,9 +27,9 @@ protected:
     }
 
     void Click(app::MainWindow& w, int site, const std::string& input) {
-        qobject_cast<QComboBox*>(w.ControlWidget("组合框1"))->setCurrentIndex(site);
-        w.SetText("编辑框1", Gbk(input));
-        qobject_cast<QPushButton*>(w.ControlWidget("按钮1"))->click();
+        qobject_cast<QComboBox*>(w.ControlWidget(controls::SiteList))->setCurrentIndex(site);
+        w.SetText(controls::Address, Gbk(input));
+        qobject_cast<QPushButton*>(w.ControlWidget(controls::ParseButton))->click();
     }
 
     static void ParseHandler(Form& form, Desktop& desktop) {
@@ -45,13 +45,13 @@ TEST_F(WindowParse, ButtonFillsTheWindowsControls) {
     RecordingDesktop desktop;
     app::MainWindow w(desktop, &WindowParse::ParseHandler);
     Click(w, 0, demo::Samples()[0].input);
-    EXPECT_EQ(Utf8FromGbk(w.GetText("编辑框2").view()), demo::Samples()[0].expected);
-    EXPECT_EQ(Utf8FromGbk(w.GetText("透明标签1").view()), "夜店舞曲 慢摇串烧");
-    EXPECT_EQ(Utf8FromGbk(w.GetText("透明标签2").view()), "慢摇舞曲");
+    EXPECT_EQ(Utf8FromGbk(w.GetText(controls::Result).view()), demo::Samples()[0].expected);
+    EXPECT_EQ(Utf8FromGbk(w.GetText(controls::Title).view()), "夜店舞曲 慢摇串烧");
+    EXPECT_EQ(Utf8FromGbk(w.GetText(controls::Category).view()), "慢摇舞曲");
 
     // The window's own stream prefix feeds site 12.
     Click(w, 12, demo::Samples()[12].input);
-    EXPECT_EQ(Utf8FromGbk(w.GetText("编辑框2").view()), demo::Samples()[12].expected);
+    EXPECT_EQ(Utf8FromGbk(w.GetText(controls::Result).view()), demo::Samples()[12].expected);
 
     Click(w, 8, demo::Samples()[8].input);
     EXPECT_EQ(w.ListCellText(2, 1).str(), "770230519");
@@ -67,21 +67,21 @@ TEST_F(WindowParse, ClosedGateGoesThroughTheDesktop) {
     EXPECT_EQ(Utf8FromGbk(desktop.Messages()[0].text.view()), "当前不是最新版本");
     EXPECT_EQ(desktop.ExitCode(), 0);
     EXPECT_EQ(desktop.Opened().size(), 1u);
-    EXPECT_TRUE(w.GetText("编辑框2").empty());
+    EXPECT_TRUE(w.GetText(controls::Result).empty());
 }
 
 TEST_F(WindowParse, SecondClickDuringAFetchRunsNestedAndBothFinish) {
     RecordingDesktop desktop;
     app::MainWindow w(desktop, &WindowParse::ParseHandler);
-    auto* button = qobject_cast<QPushButton*>(w.ControlWidget("按钮1"));
+    auto* button = qobject_cast<QPushButton*>(w.ControlWidget(controls::ParseButton));
     // Queued now, delivered when the first run's page fetch lets the
     // window process its messages.
     QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
     maxDepth = 0;
     Click(w, 1, demo::Samples()[1].input);
     EXPECT_EQ(maxDepth, 2);
-    EXPECT_EQ(Utf8FromGbk(w.GetText("编辑框2").view()), demo::Samples()[1].expected);
-    EXPECT_EQ(Utf8FromGbk(w.GetText("透明标签2").view()), "中文串烧");
+    EXPECT_EQ(Utf8FromGbk(w.GetText(controls::Result).view()), demo::Samples()[1].expected);
+    EXPECT_EQ(Utf8FromGbk(w.GetText(controls::Category).view()), "中文串烧");
     EXPECT_TRUE(desktop.Messages().empty());
 }
 
@@ -141,7 +141,7 @@ TEST_F(ClickStorm, RunsNestNoDeeperThanTheBoundAndTheRestAreDropped) {
     RecordingDesktop desktop;
     app::MainWindow w(desktop, &ClickStorm::CountingHandler);
     WatchAndStorm();
-    auto* button = qobject_cast<QPushButton*>(w.ControlWidget("按钮1"));
+    auto* button = qobject_cast<QPushButton*>(w.ControlWidget(controls::ParseButton));
     AddClicks(button, 1500);
     const auto started = std::chrono::steady_clock::now();
     Click(w, 1, demo::Samples()[1].input);
@@ -164,7 +164,7 @@ TEST_F(ClickStorm, ClosingDuringTheStormEndsIt) {
     app::MainWindow w(desktop, &ClickStorm::CountingHandler);
     w.show();
     WatchAndStorm();
-    auto* button = qobject_cast<QPushButton*>(w.ControlWidget("按钮1"));
+    auto* button = qobject_cast<QPushButton*>(w.ControlWidget(controls::ParseButton));
     AddClicks(button, 1);
     storm.push_back([&w] { w.close(); });
     AddClicks(button, 300);
