@@ -85,20 +85,30 @@ std::string BareCurl(const std::string& url) {
     return body;
 }
 
+// Fetches `path` once per iteration with the allocation count on and returns
+// the largest peak; an iteration whose body is not `expected` bytes long
+// fails the run with `mismatch`.
 template <class Fetch>
-void Run(benchmark::State& state, Fetch fetch) {
-    const int64_t bytes = state.range(0);
+long long PeakOfFetches(benchmark::State& state, Fetch fetch, const char* path, size_t expected,
+                        const char* mismatch) {
     TheServer();
     long long peak = 0;
     for (auto _ : state) {
         t_live = 0;
         t_peak = 0;
         t_counting = true;
-        size_t got = fetch(PathFor(bytes));
+        size_t got = fetch(path);
         t_counting = false;
         peak = std::max(peak, t_peak);
-        if (got != static_cast<size_t>(bytes)) state.SkipWithError("short body");
+        if (got != expected) state.SkipWithError(mismatch);
     }
+    return peak;
+}
+
+template <class Fetch>
+void Run(benchmark::State& state, Fetch fetch) {
+    const int64_t bytes = state.range(0);
+    const long long peak = PeakOfFetches(state, fetch, PathFor(bytes), static_cast<size_t>(bytes), "short body");
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["peak_x_body"] = static_cast<double>(peak) / static_cast<double>(bytes);
 }
@@ -123,17 +133,7 @@ void BM_HttpObjectFetch(benchmark::State& state) {
 
 template <class Fetch>
 void RunEndless(benchmark::State& state, Fetch fetch) {
-    TheServer();
-    long long peak = 0;
-    for (auto _ : state) {
-        t_live = 0;
-        t_peak = 0;
-        t_counting = true;
-        size_t got = fetch("/endless");
-        t_counting = false;
-        peak = std::max(peak, t_peak);
-        if (got != 0) state.SkipWithError("an endless body came back");
-    }
+    const long long peak = PeakOfFetches(state, fetch, "/endless", 0, "an endless body came back");
     const double cap = static_cast<double>(velmo::limits::kPageBodyBytes);
     state.counters["peak_MiB"] = static_cast<double>(peak) / (1 << 20);
     state.counters["peak_x_cap"] = static_cast<double>(peak) / cap;
