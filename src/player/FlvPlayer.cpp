@@ -18,7 +18,7 @@ void FlvPlayer::Create(WindowHandle parent, int left, int top, int width, int he
 void FlvPlayer::SetVolume(int volume) { control_.SetVariable("playvolume", ToText(volume)); }
 
 Text FlvPlayer::ExtractBetween(const Text& text, const Text& left, const Text& right) {
-    return TextBetween(text, left, right, 0, true);
+    return TextBetween(text, left, right, 0, kIgnoreCase);
 }
 
 Text FlvPlayer::Between(const char* function) {

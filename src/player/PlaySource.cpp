@@ -23,13 +23,16 @@ void ResolveIdAndTovk(Text& address) {
     }
 }
 
-// address "|" title; the title is taken unless `onlyIfEmpty` and one is set.
-void SplitTitle(Text& address, Text& title, bool onlyIfEmpty) {
+// address "|" title: the title part replaces the one given, or fills it
+// only when none is set yet.
+enum class TitlePart { Replaces, FillsEmpty };
+
+void SplitTitle(Text& address, Text& title, TitlePart use) {
     if (FindText(address, "|") <= 0) return;
     const ValueList<Text> parts = SplitText(address, "|");
     if (parts.size() <= 1) return;
     address = parts[0];
-    if (!onlyIfEmpty || title.empty()) title = parts[1];
+    if (use == TitlePart::Replaces || title.empty()) title = parts[1];
 }
 
 bool IsMovieExtension(const Text& ext) {
@@ -38,15 +41,15 @@ bool IsMovieExtension(const Text& ext) {
     return false;
 }
 
-Text Between(const Text& t, const Text& left, const Text& right) { return TextBetween(t, left, right, 0, true); }
+Text Between(const Text& t, const Text& left, const Text& right) { return TextBetween(t, left, right, 0, kIgnoreCase); }
 
 }  // namespace
 
 void PlayerObject::Play(Text& address, Text& title) {
     ResolveIdAndTovk(address);
-    SplitTitle(address, title, false);
+    SplitTitle(address, title, TitlePart::Replaces);
     ResolveIdAndTovk(address);
-    SplitTitle(address, title, true);
+    SplitTitle(address, title, TitlePart::FillsEmpty);
 
     // A live channel written as "hd@channel".
     if (FindText(ToLower(address), "hd@") > 0) {
@@ -77,7 +80,7 @@ void PlayerObject::Play(Text& address, Text& title) {
         Text url = SearchSong(address);
         Open(url, false);
     } else if (scheme == Text("yyt")) {
-        address = ReplaceText(ReplaceText(rest, "$$", "", 1, kAll, true), "-", "", 1, kAll, true);
+        address = ReplaceText(ReplaceText(rest, "$$", "", 1, kAll, kCaseSensitive), "-", "", 1, kAll, kCaseSensitive);
         Text url = ResolveYyt(address);
         Open(url, true);
     } else if (FindText(address, hosts::VideoSiteADomain) > 0 && FindText(address, "/v_") > 0) {

@@ -15,7 +15,7 @@ namespace velmo::player {
 namespace {
 
 // Every marker of the services is matched without regard to letter case.
-Text Between(const Text& t, const Text& left, const Text& right) { return TextBetween(t, left, right, 0, true); }
+Text Between(const Text& t, const Text& left, const Text& right) { return TextBetween(t, left, right, 0, kIgnoreCase); }
 
 const Text kQuote("\"");
 
@@ -28,7 +28,7 @@ Text ResolveTy(Text& id, const std::optional<Text>& channelCode) {
     if (IsWholeNumber(id)) {
         Text channel = Text("[chn]YI82382287|") + id + "|1|2000|" + hosts::ChannelSiteTag + "|tovk|flv[/chn]";
         if (channelCode && TextLength(*channelCode) >= 7)
-            channel = ReplaceText(channel, "[chn]YI82382287|", Text("[chn]") + *channelCode + "|", 1, kAll, true);
+            channel = ReplaceText(channel, "[chn]YI82382287|", Text("[chn]") + *channelCode + "|", 1, kAll, kCaseSensitive);
         request = ServiceAddress(hosts::LiveChannelHost) + "/playlive.php?" + TYJIa(channel);
         marker = "tovk://";
     } else {
@@ -50,7 +50,7 @@ Text SearchSong(Text& song) {
 
 Text SongSearchXml(const Text& song) {
     // 'title-singer' goes out as 'title$$singer$$$$', not percent-encoded.
-    const Text q = ReplaceText(song, "-", "$$", 1, kAll, true) + "$$$$";
+    const Text q = ReplaceText(song, "-", "$$", 1, kAll, kCaseSensitive) + "$$$$";
     const Text page = FetchText(ServiceAddress(hosts::SongXmlHost) + "/x?op=12&count=1&title=" + q);
     const Text enc = Between(page, "<encode>", "</encode>");
     const Text dec = Between(page, "<decode>", "</decode>");
@@ -65,10 +65,10 @@ Text SongSearchLinks(const Text& song) {
 }
 
 Text SongSearchMmi(Text& song) {
-    song = EncodeURIComponent(ReplaceText(song, "$$", "-", 1, kAll, true));
+    song = EncodeURIComponent(ReplaceText(song, "$$", "-", 1, kAll, kCaseSensitive));
     const Text page =
         FetchText(ServiceAddress(hosts::SongMmiHost) + "/yueku/intro/musina_mmi_search.php?key=" + song);
-    const Text u = ReplaceText(Between(page, "MP3_URL\":\"", kQuote), "\\/", "/", 1, kAll, true);
+    const Text u = ReplaceText(Between(page, "MP3_URL\":\"", kQuote), "\\/", "/", 1, kAll, kCaseSensitive);
     const Text page2 = FetchText(u);
     const Text r = Between(page2, "url=\"", kQuote);
     song = TextLength(r) >= 16 ? r : Text();

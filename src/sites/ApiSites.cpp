@@ -42,7 +42,7 @@ Text BilibiliVideoAddress(const Text& address) {
                    "&page=1&platform=html5&quality=1&vtype=mp4&type=jsonp&cb=cb&_=1488534177835";
     Text response = ToText(HttpInetFetch(request));
     Text u = TextBetween(response, "url\":\"", "\"");
-    return ReplaceText(u, "\\", Text(), 1, kAll, true);
+    return ReplaceText(u, "\\", Text(), 1, kAll, kCaseSensitive);
 }
 
 BlockOutcome BilibiliBlock(ParseRun& run) {

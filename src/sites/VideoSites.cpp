@@ -58,7 +58,7 @@ BlockOutcome WeiboBlock(ParseRun& run) {
     o.Method = HttpMethod::Get;
     o.Cookies = Text("SUB=") + hosts::WeiboSubCookie;
     Text page = Utf8BytesToText(HttpObjectFetch(run.Input(), o));
-    Text x = TextBetween(page, "&video_src=", "\"", 0, true);
+    Text x = TextBetween(page, "&video_src=", "\"", 0, kIgnoreCase);
     run.SetResult(PercentDecode(x));
     return BlockOutcome::Continue;
 }

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(AllTwenty, SampleSites, ::testing::Range(0, sites::kSit
 TEST_F(SiteTest, MeipaiFillsTheListWithDecodableTilesInPageOrder) {
     auto run = std::make_unique<RunRecord>();
     PrepareForm(*run, 8, demo::Samples()[8].input);
-    run->form.SetText("编辑框2", "http://before/");
+    run->form.SetText(controls::Result, "http://before/");
     Parse(*run);
     Parse(*run);  // the second run replaces the rows of the first
 
@@ -138,15 +138,15 @@ TEST_F(SiteTest, WeiboSendsItsCookieAndDecodesPercentsWithoutConversion) {
     Serve(hosts::WeiboSite, "/tv/v/CAPS",
           "<div action-data=\"type=feedvideo&VIDEO_SRC=http%3A%2F%2Fweibo.com%2F%E8%A7%86.mp4\"></div>");
     auto run = ParseSite(15, Http(hosts::WeiboSite) + "/tv/v/CAPS");
-    EXPECT_EQ(run->form.GetText("编辑框2").str(), "http://weibo.com/\xE8\xA7\x86.mp4");
+    EXPECT_EQ(run->form.GetText(controls::Result).str(), "http://weibo.com/\xE8\xA7\x86.mp4");
     EXPECT_EQ(Requests().back().Header("Cookie"), std::string("SUB=") + hosts::WeiboSubCookie);
 }
 
 TEST_F(SiteTest, YulePercentDecodesUtf8IntoGbk) {
     auto run = ParseSite(7, "317885");
     // 舞曲 arrives as six UTF-8 bytes in percent form and leaves as four GBK bytes.
-    EXPECT_EQ(run->form.GetText("编辑框2").str(), Gbk(demo::Samples()[7].expected).str());
-    EXPECT_NE(run->form.GetText("编辑框2").str().find("\xCE\xE8\xC7\xFA"), std::string::npos);
+    EXPECT_EQ(run->form.GetText(controls::Result).str(), Gbk(demo::Samples()[7].expected).str());
+    EXPECT_NE(run->form.GetText(controls::Result).str().find("\xCE\xE8\xC7\xFA"), std::string::npos);
 }
 
 }  // namespace

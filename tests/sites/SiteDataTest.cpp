@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "SiteData.h"
+#include "platform/Controls.h"
 
 namespace velmo::testing {
 namespace {
@@ -53,9 +54,9 @@ TEST_F(SiteDataFolder, ReadsInputControlsAndRequests) {
     Write("requests", "GET http://a/b\nHost: a\nAccept: */*\n\n\nGET http://c/\nHost: c\n");
     const demo::SiteFolder f = demo::LoadSiteFolder(dir_);
     EXPECT_EQ(f.input, "http://a/b");
-    EXPECT_EQ(f.Control("编辑框2"), "x\r\n\\A");
-    EXPECT_EQ(f.Control("透明标签1"), "");
-    EXPECT_EQ(f.Control("透明标签2"), " lead=ing");
+    EXPECT_EQ(f.Control(controls::Result), "x\r\n\\A");
+    EXPECT_EQ(f.Control(controls::Title), "");
+    EXPECT_EQ(f.Control(controls::Category), " lead=ing");
     ASSERT_EQ(f.requests.size(), 2u);
     EXPECT_EQ(f.requests[0].line, "GET http://a/b");
     EXPECT_EQ(f.requests[0].head, "Host: a\r\nAccept: */*\r\n");

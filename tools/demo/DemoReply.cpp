@@ -24,14 +24,14 @@ const char* Reason(int status) {
 void ApplyRange(const RawRequest& req, RawResponse& res) {
     std::string range = req.Header("Range");
     if (res.status != 200 || range.rfind("bytes=", 0) != 0) return;
-    std::string spec = range.substr(6);
-    size_t dash = spec.find('-');
-    if (dash == std::string::npos || spec.find(',') != std::string::npos || dash == 0) return;
+    std::string bounds = range.substr(6);
+    size_t dash = bounds.find('-');
+    if (dash == std::string::npos || bounds.find(',') != std::string::npos || dash == 0) return;
     size_t total = res.body.size();
     char* end = nullptr;
-    unsigned long long first = std::strtoull(spec.c_str(), &end, 10);
+    unsigned long long first = std::strtoull(bounds.c_str(), &end, 10);
     unsigned long long last = total ? total - 1 : 0;
-    if (dash + 1 < spec.size()) last = std::strtoull(spec.c_str() + dash + 1, &end, 10);
+    if (dash + 1 < bounds.size()) last = std::strtoull(bounds.c_str() + dash + 1, &end, 10);
     if (first >= total || last < first) {
         res.status = 416;
         res.headers.emplace_back("Content-Range", "bytes */" + std::to_string(total));

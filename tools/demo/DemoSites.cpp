@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/CodePage.h"
+#include "platform/Controls.h"
 #include "script/JiamiEncoder.h"
 #include "sites/Hosts.h"
 #include "sites/Sites.h"
@@ -104,7 +105,7 @@ std::vector<Sample> LoadSamples(const std::string& sitesFolder) {
     std::vector<Sample> samples;
     for (int site = 0; site < sites::kSiteCount; ++site) {
         const SiteFolder data = LoadSiteFolder(sitesFolder + "/" + sites::SiteAt(site).samples);
-        samples.push_back({site, data.input, data.Control("编辑框2")});
+        samples.push_back({site, data.input, data.Control(controls::Result)});
     }
     return samples;
 }
