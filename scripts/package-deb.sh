@@ -2,7 +2,8 @@
 # Builds the Debian package of the window, velmo-cli and the offline demo
 # (velmo-demo) with CPack. The
 # runtime dependencies are read from the linked shared libraries by
-# dpkg-shlibdeps; the CJK font is recommended.
+# dpkg-shlibdeps, plus the system's certificate authorities; the CJK font is
+# recommended.
 #   scripts/package-deb.sh [BUILD-DIR]     (default build/release)
 # Install it with: sudo apt install ./BUILD-DIR/velmo_*.deb
 set -euo pipefail
