@@ -8,49 +8,30 @@ namespace velmo::player {
 
 FlashControl::FlashControl() = default;
 
-FlashControl::~FlashControl() {
-    // The backend draws into the window, so it goes first (its guard
-    // before it).
-    outputGuard_.reset();
-    movie_.reset();
-    backend_.reset();
-    delete window_.data();
-}
+// The movie goes first (it plays through the backend), then the pane.
+FlashControl::~FlashControl() { movie_.reset(); }
 
 int FlashControl::Create(WindowHandle parent, int left, int top, int width, int height,
                          const RightClickCallback& callback) {
-    parent_ = parent;
-    if (backend_) return parent ? 1 : 0;  // created once
-    left_ = left, top_ = top, width_ = width, height_ = height;
-    auto* p = static_cast<QWidget*>(parent);
-    if (p) window_ = MakeVideoWindow(p, left, top, width, height);
-    backend_ = MakeBackendFor(window_);
-    outputGuard_ = GuardVideoOutput(window_, *backend_);
-    movie_ = std::make_unique<MovieRuntime>(*backend_);
-    if (!p) return 0;
+    if (!pane_.Make(parent, left, top, width, height)) return parent ? 1 : 0;  // created once
+    movie_ = std::make_unique<MovieRuntime>(*pane_.backend);
+    if (!parent) return 0;
     // The parent's whole tree, not only our window.
-    SubclassTree(p, callback);
+    SubclassTree(static_cast<QWidget*>(parent), callback);
     return 1;
 }
 
-int FlashControl::Show(int show) {
-    if (window_) window_->setVisible(show == 1);
-    return show == 1 ? 1 : 0;
-}
+int FlashControl::Show(int show) { return pane_.Show(show); }
 
-void FlashControl::Move(int left, int top, int width, int height) {
-    left_ = left, top_ = top, width_ = width, height_ = height;
-    if (window_) window_->setGeometry(left, top, width, height);
-}
+void FlashControl::Move(int left, int top, int width, int height) { pane_.Move(left, top, width, height); }
 
 void FlashControl::SetVariable(const Text& name, const Text& value) {
     if (movie_) movie_->SetVariable(name, value);
 }
 
 void FlashControl::ReleaseControl() {
-    outputGuard_.reset();
     movie_.reset();
-    backend_.reset();
+    pane_.Release();
 }
 
 int FlashControl::Number(const char* name, int initial) const {

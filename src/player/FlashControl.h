@@ -15,6 +15,7 @@
 #include "platform/media/MediaBackend.h"
 #include "player/Engines.h"
 #include "player/MovieRuntime.h"
+#include "player/VideoWindow.h"
 #include "base/Text.h"
 
 namespace velmo::player {
@@ -32,13 +33,13 @@ public:
     // window and no output (headless) and the result is 0; otherwise 1.
     int Create(WindowHandle parent, int left, int top, int width, int height,
                const RightClickCallback& callback = {});
-    WindowHandle ParentWindow() const { return parent_; }
+    WindowHandle ParentWindow() const { return pane_.parent; }
     int Show(int show);
     void Move(int left, int top, int width, int height);
-    int Left() const { return left_; }
-    int Top() const { return top_; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int Left() const { return pane_.left; }
+    int Top() const { return pane_.top; }
+    int Width() const { return pane_.width; }
+    int Height() const { return pane_.height; }
     void SetVariable(const Text& name, const Text& value);
     // The movie itself (null before Create); what CopyControlTo and
     // ControlObject hand out.
@@ -46,8 +47,8 @@ public:
     void CopyControlTo(MovieRuntime*& target) const { target = movie_.get(); }
     void ReleaseControl();
     // The backend under the movie (null before Create); for tests.
-    MediaBackend* Backend() const { return backend_.get(); }
-    QWidget* Window() const { return window_; }
+    MediaBackend* Backend() const { return pane_.backend.get(); }
+    QWidget* Window() const { return pane_.window; }
 
     // The members of the control.
     int ReadyState() const { return movie_ ? 4 : 0; }
@@ -127,12 +128,8 @@ private:
     Text Str(const char* name, const char* initial = "") const;
     void SetStr(const char* name, const Text& v) { texts_[name] = v; }
 
-    std::unique_ptr<MediaBackend> backend_;
-    std::unique_ptr<QObject> outputGuard_;  // shuts the backend down before the window's end
+    VideoPane pane_;
     std::unique_ptr<MovieRuntime> movie_;
-    QPointer<QWidget> window_;
-    WindowHandle parent_ = nullptr;
-    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     std::map<std::string, int> numbers_;
     std::map<std::string, Text> texts_;
 };

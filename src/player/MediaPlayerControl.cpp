@@ -22,83 +22,65 @@ Text MediaTimeString(double seconds) {
     return Text(buf);
 }
 
-MediaPlayerControl::~MediaPlayerControl() {
-    // The backend draws into the window, so it goes first (its guard
-    // before it).
-    outputGuard_.reset();
-    backend_.reset();
-    delete window_.data();
-}
+MediaPlayerControl::~MediaPlayerControl() = default;
 
 int MediaPlayerControl::Create(WindowHandle parent, int left, int top, int width, int height,
                                RightClickCallback callback) {
-    parent_ = parent;
-    if (backend_) return parent ? 1 : 0;  // created once
-    left_ = left, top_ = top, width_ = width, height_ = height;
-    auto* p = static_cast<QWidget*>(parent);
-    if (p) window_ = MakeVideoWindow(p, left, top, width, height);
-    backend_ = MakeBackendFor(window_);
-    outputGuard_ = GuardVideoOutput(window_, *backend_);
+    if (!pane_.Make(parent, left, top, width, height)) return parent ? 1 : 0;  // created once
     SetUiMode(0);
     SetContextMenu(0);
     SetStretchToFit(1);
     SetVolume(100);
-    if (!p) return 0;
-    SubclassTree(window_, callback);
+    if (!parent) return 0;
+    SubclassTree(pane_.window, callback);
     return 1;
 }
 
-int MediaPlayerControl::Show(int show) {
-    if (window_) window_->setVisible(show == 1);
-    return show == 1 ? 1 : 0;
-}
+int MediaPlayerControl::Show(int show) { return pane_.Show(show); }
 
-void MediaPlayerControl::Move(int left, int top, int width, int height) {
-    left_ = left, top_ = top, width_ = width, height_ = height;
-    if (window_) window_->setGeometry(left, top, width, height);
-}
+void MediaPlayerControl::Move(int left, int top, int width, int height) { pane_.Move(left, top, width, height); }
 
 void MediaPlayerControl::SetUrl(const Text& address) {
     url_ = address;
-    if (!backend_) return;
-    if (address.empty()) backend_->Stop();
-    else backend_->Load(address.str());
+    if (!pane_.backend) return;
+    if (address.empty()) pane_.backend->Stop();
+    else pane_.backend->Load(address.str());
 }
 
 // The Media Player's playState from where the backend stands: 0 nothing
 // loaded, 1 stopped, 2 paused, 3 playing, 6 buffering, 8 media ended,
 // 9 transitioning (opening or seeking), 10 ready (the address failed).
 int MediaPlayerControl::PlayState() {
-    if (!backend_ || url_.empty()) return 0;
-    switch (backend_->Phase()) {
+    if (!pane_.backend || url_.empty()) return 0;
+    switch (pane_.backend->Phase()) {
     case MediaPhase::Idle: return 1;
     case MediaPhase::Pending:
     case MediaPhase::Opening: return 9;
     case MediaPhase::Ended: return 8;
     case MediaPhase::Failed: return 10;
     case MediaPhase::Playing:
-        if (backend_->Seeking()) return 9;
-        if (backend_->Buffering()) return 6;
-        return backend_->Paused() ? 2 : 3;
+        if (pane_.backend->Seeking()) return 9;
+        if (pane_.backend->Buffering()) return 6;
+        return pane_.backend->Paused() ? 2 : 3;
     }
     return 0;
 }
 
 void MediaPlayerControl::play() {
-    if (!backend_ || url_.empty()) return;
-    MediaPhase ph = backend_->Phase();
+    if (!pane_.backend || url_.empty()) return;
+    MediaPhase ph = pane_.backend->Phase();
     if (ph == MediaPhase::Idle || ph == MediaPhase::Ended || ph == MediaPhase::Failed)
-        backend_->Load(url_.str());
+        pane_.backend->Load(url_.str());
     else
-        backend_->SetPause(false);
+        pane_.backend->SetPause(false);
 }
 
 void MediaPlayerControl::pause() {
-    if (backend_) backend_->SetPause(true);
+    if (pane_.backend) pane_.backend->SetPause(true);
 }
 
 void MediaPlayerControl::stop() {
-    if (backend_) backend_->Stop();
+    if (pane_.backend) pane_.backend->Stop();
 }
 
 int MediaPlayerControl::PlayPause() {
@@ -124,27 +106,27 @@ void MediaPlayerControl::Stop() {
 
 void MediaPlayerControl::SetVolume(int volume) {
     volume_ = volume;
-    if (backend_) backend_->SetVolume(volume);
+    if (pane_.backend) pane_.backend->SetVolume(volume);
 }
 
-bool MediaPlayerControl::mute() { return backend_ && backend_->Mute(); }
+bool MediaPlayerControl::mute() { return pane_.backend && pane_.backend->Mute(); }
 
 int MediaPlayerControl::ToggleMute() {
     double m = mute() ? 1 : 0;
     int now = std::fabs(m) <= 0.0000001 ? 1 : 0;
-    if (backend_) backend_->SetMute(now != 0);
+    if (pane_.backend) pane_.backend->SetMute(now != 0);
     return now;
 }
 
 Text MediaPlayerControl::currentPositionString() {
-    if (!backend_) return Text();
-    auto t = backend_->TimePos();
+    if (!pane_.backend) return Text();
+    auto t = pane_.backend->TimePos();
     return t ? MediaTimeString(*t) : Text();
 }
 
 Text MediaPlayerControl::durationString() {
-    if (!backend_) return Text();
-    auto d = backend_->Duration();
+    if (!pane_.backend) return Text();
+    auto d = pane_.backend->Duration();
     return d ? MediaTimeString(*d) : Text();
 }
 
@@ -162,7 +144,7 @@ void MediaPlayerControl::SetContextMenu(int enabled) { contextMenu_ = enabled ==
 
 void MediaPlayerControl::SetStretchToFit(int enabled) {
     stretchToFit_ = enabled == 1 ? "true" : "false";
-    if (backend_) backend_->SetStretch(enabled == 1);
+    if (pane_.backend) pane_.backend->SetStretch(enabled == 1);
 }
 
 void MediaPlayerControl::SetUiMode(int mode) {
@@ -172,18 +154,18 @@ void MediaPlayerControl::SetUiMode(int mode) {
 }
 
 double MediaPlayerControl::Duration() {
-    if (!backend_) return 0;
-    return backend_->Duration().value_or(0);
+    if (!pane_.backend) return 0;
+    return pane_.backend->Duration().value_or(0);
 }
 
 double MediaPlayerControl::Position() {
-    if (!backend_) return 0;
-    auto t = backend_->TimePos();
+    if (!pane_.backend) return 0;
+    auto t = pane_.backend->TimePos();
     return t ? ToNumber(Text(std::to_string(*t))) : 0;
 }
 
 void MediaPlayerControl::SetPosition(int seconds) {
-    if (backend_) backend_->Seek(seconds);
+    if (pane_.backend) pane_.backend->Seek(seconds);
 }
 
 Text MediaPlayerControl::TimeText() { return JoinTimeText(PositionText(), DurationText()); }
@@ -194,17 +176,17 @@ Text JoinTimeText(const Text& p, const Text& d) {
     return p + "/" + d;
 }
 
-int MediaPlayerControl::BufferingProgress() { return backend_ ? backend_->BufferingPercent() : 0; }
-int MediaPlayerControl::DownloadProgress() { return backend_ ? backend_->LoadedPercent() : 0; }
+int MediaPlayerControl::BufferingProgress() { return pane_.backend ? pane_.backend->BufferingPercent() : 0; }
+int MediaPlayerControl::DownloadProgress() { return pane_.backend ? pane_.backend->LoadedPercent() : 0; }
 
 Text MediaPlayerControl::Title() {
-    return backend_ ? Text(backend_->StringProperty("metadata/by-key/title")) : Text();
+    return pane_.backend ? Text(pane_.backend->StringProperty("metadata/by-key/title")) : Text();
 }
 
 Text MediaPlayerControl::Author() {
-    if (!backend_) return Text();
-    std::string a = backend_->StringProperty("metadata/by-key/artist");
-    if (a.empty()) a = backend_->StringProperty("metadata/by-key/author");
+    if (!pane_.backend) return Text();
+    std::string a = pane_.backend->StringProperty("metadata/by-key/artist");
+    if (a.empty()) a = pane_.backend->StringProperty("metadata/by-key/author");
     return Text(a);
 }
 
@@ -212,14 +194,14 @@ int MediaPlayerControl::SetChannel(int channel) {
     static const int balances[] = {0, -100, 100};
     if (channel < 0 || channel > 2) return 0;
     balance_ = balances[channel];
-    if (backend_) {
+    if (pane_.backend) {
         // The balance through a pan filter: the far side silent, the near
         // side whole; centred, no filter at all.
         if (balance_ == 0) {
-            backend_->SetAudioFilter("");
+            pane_.backend->SetAudioFilter("");
         } else {
             const char* gains = balance_ < 0 ? "FL=FL|FR=0*FR" : "FL=0*FL|FR=FR";
-            backend_->SetAudioFilter(std::string("@balance:lavfi=[aformat=channel_layouts=stereo,pan=stereo|") +
+            pane_.backend->SetAudioFilter(std::string("@balance:lavfi=[aformat=channel_layouts=stereo,pan=stereo|") +
                                      gains + "]");
         }
     }
@@ -227,11 +209,11 @@ int MediaPlayerControl::SetChannel(int channel) {
 }
 
 void MediaPlayerControl::Next() {
-    if (backend_) backend_->PlaylistNext();
+    if (pane_.backend) pane_.backend->PlaylistNext();
 }
 
 void MediaPlayerControl::Previous() {
-    if (backend_) backend_->PlaylistPrevious();
+    if (pane_.backend) pane_.backend->PlaylistPrevious();
 }
 
 Bytes MediaPlayerControl::CachedMedia() {
@@ -250,8 +232,8 @@ Text MediaPlayerControl::FileType() {
     std::string name = a.find('/', host) == std::string::npos ? std::string() : a.substr(a.rfind('/') + 1);
     size_t dot = name.rfind('.');
     if (dot != std::string::npos) return ToLower(Text(name.substr(dot + 1)));
-    if (!backend_) return Text();
-    std::string format = backend_->StringProperty("file-format");
+    if (!pane_.backend) return Text();
+    std::string format = pane_.backend->StringProperty("file-format");
     return ToLower(Text(format.substr(0, format.find(','))));
 }
 
@@ -259,17 +241,17 @@ Text MediaPlayerControl::SourceUrl() { return ToLower(url_); }
 
 void MediaPlayerControl::SetPlayCount(int count) {
     playCount_ = count;
-    if (backend_) backend_->SetPlayCount(count);
+    if (pane_.backend) pane_.backend->SetPlayCount(count);
 }
 
 int MediaPlayerControl::ImageWidth() {
-    if (!backend_) return 0;
-    return static_cast<int>(backend_->IntProperty("width").value_or(0));
+    if (!pane_.backend) return 0;
+    return static_cast<int>(pane_.backend->IntProperty("width").value_or(0));
 }
 
 int MediaPlayerControl::ImageHeight() {
-    if (!backend_) return 0;
-    return ToInt(static_cast<int64_t>(backend_->IntProperty("height").value_or(0)));
+    if (!pane_.backend) return 0;
+    return ToInt(static_cast<int64_t>(pane_.backend->IntProperty("height").value_or(0)));
 }
 
 }  // namespace velmo::player

@@ -13,6 +13,7 @@
 
 #include "platform/media/MediaBackend.h"
 #include "player/Engines.h"
+#include "player/VideoWindow.h"
 #include "base/Text.h"
 
 namespace velmo::player {
@@ -35,12 +36,12 @@ public:
     int Create(WindowHandle parent, int left, int top, int width, int height,
                RightClickCallback callback = {}) override;
     int Show(int show) override;
-    WindowHandle ParentWindow() override { return parent_; }
+    WindowHandle ParentWindow() override { return pane_.parent; }
     void Move(int left, int top, int width, int height) override;
-    int Left() const { return left_; }
-    int Top() const { return top_; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int Left() const { return pane_.left; }
+    int Top() const { return pane_.top; }
+    int Width() const { return pane_.width; }
+    int Height() const { return pane_.height; }
     void SetUrl(const Text& address) override;
     int PlayState() override;
     int PlayPause() override;
@@ -85,15 +86,11 @@ public:
     void pause();
     void stop();
 
-    MediaBackend* Backend() const { return backend_.get(); }
-    QWidget* Window() const { return window_; }
+    MediaBackend* Backend() const { return pane_.backend.get(); }
+    QWidget* Window() const { return pane_.window; }
 
 private:
-    std::unique_ptr<MediaBackend> backend_;
-    std::unique_ptr<QObject> outputGuard_;  // shuts the backend down before the window's end
-    QPointer<QWidget> window_;
-    WindowHandle parent_ = nullptr;
-    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    VideoPane pane_;
     Text savedAddress_;
     Text url_;
     Text uiMode_ = "full";

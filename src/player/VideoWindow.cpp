@@ -69,4 +69,34 @@ std::unique_ptr<QObject> GuardVideoOutput(QWidget* window, MediaBackend& backend
     return guard;
 }
 
+VideoPane::~VideoPane() {
+    Release();
+    delete window.data();
+}
+
+bool VideoPane::Make(WindowHandle parentWindow, int l, int t, int w, int h) {
+    parent = parentWindow;
+    if (backend) return false;
+    left = l, top = t, width = w, height = h;
+    if (auto* p = static_cast<QWidget*>(parentWindow)) window = MakeVideoWindow(p, l, t, w, h);
+    backend = MakeBackendFor(window);
+    guard = GuardVideoOutput(window, *backend);
+    return true;
+}
+
+int VideoPane::Show(int show) {
+    if (window) window->setVisible(show == 1);
+    return show == 1 ? 1 : 0;
+}
+
+void VideoPane::Move(int l, int t, int w, int h) {
+    left = l, top = t, width = w, height = h;
+    if (window) window->setGeometry(l, t, w, h);
+}
+
+void VideoPane::Release() {
+    guard.reset();
+    backend.reset();
+}
+
 }  // namespace velmo::player

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
 #include "platform/media/MediaBackend.h"
+#include "player/Engines.h"
 
 namespace velmo::player {
 
@@ -22,5 +24,31 @@ std::unique_ptr<MediaBackend> MakeBackendFor(QWidget* window);
 // down, so its video output has let go of the window while it still exists.
 // Null when backend draws into no window. The guard must go before backend.
 std::unique_ptr<QObject> GuardVideoOutput(QWidget* window, MediaBackend& backend);
+
+// What each engine holds of its video: the window under the parent, the
+// backend drawing into it, the guard between them, and the rectangle and
+// parent last given. Going, it takes the guard, then the backend, then the
+// window, in that order.
+struct VideoPane {
+    VideoPane() = default;
+    VideoPane(const VideoPane&) = delete;
+    VideoPane& operator=(const VideoPane&) = delete;
+    ~VideoPane();
+
+    // Makes the window (when parent is a widget), the backend and its
+    // guard; false when they were made before (an engine is created once).
+    bool Make(WindowHandle parent, int left, int top, int width, int height);
+    // Shows the window for 1, hides it otherwise; the engines' answer.
+    int Show(int show);
+    void Move(int left, int top, int width, int height);
+    // The guard, then the backend; the window stays.
+    void Release();
+
+    std::unique_ptr<MediaBackend> backend;
+    std::unique_ptr<QObject> guard;  // shuts the backend down before the window's end
+    QPointer<QWidget> window;
+    WindowHandle parent = nullptr;
+    int left = 0, top = 0, width = 0, height = 0;
+};
 
 }  // namespace velmo::player
