@@ -25,8 +25,30 @@ std::string FileBytes(const std::string& path) {
 std::string Media(const char* name) { return FileBytes(std::string(VELMO_DEMO_MEDIA_DIR) + "/" + name); }
 
 // The sample folder of a site, through its registry entry.
-demo::SiteFolder Folder(int site) {
-    return demo::LoadSiteFolder(demo::DefaultSitesFolder() + "/" + sites::SiteAt(site).samples);
+std::string SiteFolderPath(int site) { return demo::DefaultSitesFolder() + "/" + sites::SiteAt(site).samples; }
+
+// One case of a site's folder: "main" (the folder's own files) or a folder
+// under its cases/. A folder whose cases cannot be listed gives one case
+// that fails with the reason.
+struct SampleCase {
+    int site;
+    std::string name;
+    std::string error;
+};
+
+void PrintTo(const SampleCase& c, std::ostream* os) { *os << "site " << c.site << ", case " << c.name; }
+
+// Every case of every site, listed when the tests are registered.
+std::vector<SampleCase> AllCases() {
+    std::vector<SampleCase> all;
+    for (int site = 0; site < sites::kSiteCount; ++site) {
+        try {
+            for (std::string& name : demo::CaseNames(SiteFolderPath(site))) all.push_back({site, std::move(name), {}});
+        } catch (const std::exception& e) {
+            all.push_back({site, "unreadable_cases", e.what()});
+        }
+    }
+    return all;
 }
 
 // A request as the sample folders write it: "METHOD http://host/target",
@@ -54,16 +76,24 @@ TEST(SampleFolders, OneFolderPerSiteNamedByItsIndex) {
     EXPECT_EQ(present, named);
 }
 
-class SampleSites : public SiteTest, public ::testing::WithParamInterface<int> {};
+class SampleSites : public SiteTest, public ::testing::WithParamInterface<SampleCase> {};
 
-// The folder's input parsed against the demo: every control its controls
-// file names holds the text written there (图片框1: the demo picture named,
-// or the built-in one; 信息框: the message boxes shown, in order), and the
-// requests are exactly those of its requests file, in order, without a body.
+// The case's input parsed against the demo, the case's own replies over the
+// folders': every control its controls file names holds the text written
+// there (图片框1: the demo picture named, or the built-in one; 信息框: the
+// message boxes shown, in order), and the requests are exactly those of its
+// requests file, in order, without a body.
 TEST_P(SampleSites, ParsesTheSamplePage) {
-    const int site = GetParam();
-    const demo::SiteFolder data = Folder(site);
+    const int site = GetParam().site;
+    ASSERT_EQ(GetParam().error, "");
+    const std::string folder = demo::CaseFolder(SiteFolderPath(site), GetParam().name);
+    const demo::SiteFolder data = demo::LoadSiteFolder(folder);
     ASSERT_FALSE(data.requests.empty());
+    if (GetParam().name != demo::kMainCase) {
+        demo::ReplyTable own;
+        demo::LoadReplies(folder, own);
+        Sites().OverrideReplies(std::move(own));
+    }
 
     auto run = ParseSite(site, data.input);
 
@@ -100,8 +130,25 @@ TEST_P(SampleSites, ParsesTheSamplePage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTwenty, SampleSites, ::testing::Range(0, sites::kSiteCount),
-                         [](const auto& info) { return "Site" + std::to_string(info.param); });
+// Site03_main, Site03_no_markers, ...
+INSTANTIATE_TEST_SUITE_P(EveryCase, SampleSites, ::testing::ValuesIn(AllCases()), [](const auto& info) {
+    char site[8];
+    std::snprintf(site, sizeof site, "Site%02d_", info.param.site);
+    return site + info.param.name;
+});
+
+// A case's replies answer before the folder's only until the next test's
+// set-up clears them.
+TEST_F(SiteTest, CaseRepliesLastUntilCleared) {
+    const std::string folder = demo::CaseFolder(SiteFolderPath(3), "no_markers");
+    demo::ReplyTable own;
+    demo::LoadReplies(folder, own);
+    ASSERT_FALSE(own.empty());
+    Sites().OverrideReplies(own);
+    EXPECT_EQ(ParseSite(3, demo::Samples()[3].input)->Result(), "");
+    Sites().ClearOverrides();
+    EXPECT_EQ(ParseSite(3, demo::Samples()[3].input)->Result(), demo::Samples()[3].expected);
+}
 
 TEST_F(SiteTest, MeipaiFillsTheListWithDecodableTilesInPageOrder) {
     auto run = std::make_unique<RunRecord>();

@@ -121,5 +121,25 @@ TEST_F(SiteDataFolder, RefusesAmbiguousOrEscapingReplies) {
     EXPECT_THROW(demo::LoadReplies(dir_, t), demo::SiteDataError) << "body and Media both";
 }
 
+TEST_F(SiteDataFolder, ListsTheMainCaseThenTheCaseFoldersByName) {
+    EXPECT_EQ(demo::CaseNames(dir_), std::vector<std::string>{"main"});
+    Write("cases/zeta/input", "1");
+    Write("cases/Alpha_2/input", "1");
+    Write("cases/beta/input", "1");
+    EXPECT_EQ(demo::CaseNames(dir_), (std::vector<std::string>{"main", "Alpha_2", "beta", "zeta"}));
+    EXPECT_EQ(demo::CaseFolder(dir_, "main"), dir_);
+    EXPECT_EQ(demo::CaseFolder(dir_, "beta"), dir_ + "/cases/beta");
+
+    // Every name ends up in a test name, and "main" is taken.
+    for (const char* bad : {"no-markers", "main", "dot.ted", "sp ace"}) {
+        fs::remove_all(fs::path(dir_) / "cases");
+        Write(std::string("cases/") + bad + "/input", "1");
+        EXPECT_THROW(demo::CaseNames(dir_), demo::SiteDataError) << bad;
+    }
+    fs::remove_all(fs::path(dir_) / "cases");
+    Write("cases/loose", "1");
+    EXPECT_THROW(demo::CaseNames(dir_), demo::SiteDataError) << "a file among the cases";
+}
+
 }  // namespace
 }  // namespace velmo::testing

@@ -144,7 +144,12 @@ DemoSites::DemoSites(MediaFiles media, const std::string& sitesFolder) : media_(
         if (!std::filesystem::is_directory(folder)) throw SiteDataError("no sample folder " + folder);
         LoadReplies(folder, replies_);
     }
-    for (auto& [key, reply] : replies_) {
+    FillMedia(replies_);
+}
+
+// Gives each reply that names a demo media file that file as its body.
+void DemoSites::FillMedia(ReplyTable& replies) const {
+    for (auto& [key, reply] : replies) {
         if (reply.media.empty()) continue;
         const std::string* body = media_.Named(reply.media);
         if (!body) throw SiteDataError(key.first + key.second + ": no demo media named " + reply.media);
@@ -168,9 +173,16 @@ void DemoSites::Override(const std::string& host, const std::string& path, RawRe
     overrides_[{host, path}] = std::move(r);
 }
 
+void DemoSites::OverrideReplies(ReplyTable replies) {
+    FillMedia(replies);
+    std::lock_guard lock(mutex_);
+    replyOverrides_ = std::move(replies);
+}
+
 void DemoSites::ClearOverrides() {
     std::lock_guard lock(mutex_);
     overrides_.clear();
+    replyOverrides_.clear();
 }
 
 RawResponse DemoSites::Answer(const RawRequest& req) {
@@ -178,10 +190,11 @@ RawResponse DemoSites::Answer(const RawRequest& req) {
         std::lock_guard lock(mutex_);
         auto it = overrides_.find({req.HostName(), req.path});
         if (it != overrides_.end()) return it->second;
+        if (auto r = Stored(replyOverrides_, req)) return *r;
     }
     if (req.HostName() == h::UpdateBlog) return Notice(req);
     if (auto r = Computed(req)) return *r;
-    if (auto r = Stored(req)) return *r;
+    if (auto r = Stored(replies_, req)) return *r;
     if (auto r = Media(req)) return *r;
     return NotFound();
 }
@@ -206,14 +219,14 @@ std::optional<RawResponse> DemoSites::Computed(const RawRequest& req) {
     return std::nullopt;
 }
 
-std::optional<RawResponse> DemoSites::Stored(const RawRequest& req) {
-    auto it = replies_.find({req.HostName(), req.target});
-    if (it == replies_.end()) it = replies_.find({req.HostName(), req.path});
-    if (it == replies_.end()) return std::nullopt;
+std::optional<RawResponse> DemoSites::Stored(const ReplyTable& replies, const RawRequest& req) {
+    auto it = replies.find({req.HostName(), req.target});
+    if (it == replies.end()) it = replies.find({req.HostName(), req.path});
+    if (it == replies.end()) return std::nullopt;
     const StoredReply& reply = it->second;
     if (!reply.needsCookie.empty() && req.Header("Cookie").find(reply.needsCookie) == std::string::npos) {
-        auto other = replies_.find({it->first.first, it->first.second + std::string(kWithoutCookie)});
-        return other != replies_.end() ? other->second.response : NotFound();
+        auto other = replies.find({it->first.first, it->first.second + std::string(kWithoutCookie)});
+        return other != replies.end() ? other->second.response : NotFound();
     }
     return reply.response;
 }

@@ -54,12 +54,17 @@ public:
     // Answers host + path (query ignored) with r instead of the sample
     // content, until ClearOverrides: lets a test serve a page of its own.
     void Override(const std::string& host, const std::string& path, RawResponse r);
+    // Answers from these replies (read by LoadReplies) before anything else
+    // but the overrides above, until ClearOverrides: a sample case's own
+    // replies over the folders'. Throws SiteDataError for an unknown Media.
+    void OverrideReplies(ReplyTable replies);
     void ClearOverrides();
 
 private:
     RawResponse Notice(const RawRequest& req);
     std::optional<RawResponse> Computed(const RawRequest& req);
-    std::optional<RawResponse> Stored(const RawRequest& req);
+    void FillMedia(ReplyTable& replies) const;
+    static std::optional<RawResponse> Stored(const ReplyTable& replies, const RawRequest& req);
     std::optional<RawResponse> Media(const RawRequest& req);
 
     MediaFiles media_;
@@ -68,6 +73,7 @@ private:
     std::string latest_ = "16", history_ = "15";
     bool noticeAvailable_ = true;
     std::map<std::pair<std::string, std::string>, RawResponse> overrides_;
+    ReplyTable replyOverrides_;
 };
 
 // The demo as one object: sites plus server.

@@ -155,6 +155,31 @@ SiteFolder LoadSiteFolder(const std::string& folder) {
     return data;
 }
 
+std::vector<std::string> CaseNames(const std::string& folder) {
+    std::vector<std::string> names;
+    const fs::path cases = fs::path(folder) / "cases";
+    if (fs::exists(cases)) {
+        if (!fs::is_directory(cases)) throw SiteDataError(cases.string() + ": not a folder");
+        for (const fs::directory_entry& e : fs::directory_iterator(cases)) {
+            const std::string name = e.path().filename().string();
+            const bool wordChars = std::all_of(name.begin(), name.end(), [](unsigned char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            });
+            if (!e.is_directory() || name.empty() || !wordChars || name == kMainCase)
+                throw SiteDataError(e.path().string() +
+                                    ": cases/ holds one folder per case, named by letters, digits and _, not main");
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.insert(names.begin(), std::string(kMainCase));
+    return names;
+}
+
+std::string CaseFolder(const std::string& folder, const std::string& name) {
+    return name == kMainCase ? folder : (fs::path(folder) / "cases" / name).string();
+}
+
 bool MatchesWildcards(std::string_view pattern, std::string_view text) {
     constexpr std::string_view any = "{*}";
     const size_t star = pattern.find(any);

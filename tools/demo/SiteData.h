@@ -46,6 +46,17 @@ struct SiteFolder {
 // Reads input, controls and requests of one folder; throws SiteDataError.
 SiteFolder LoadSiteFolder(const std::string& folder);
 
+// A site folder's own input, controls and requests are its main case; more
+// cases are folders cases/NAME inside it, each a sample folder of its own
+// whose replies, if any, overlay the site folder's for that case only.
+inline constexpr std::string_view kMainCase = "main";
+// "main", then the names under folder/cases in name order. A name is
+// letters, digits and '_' (it names a test) and not "main"; any other
+// entry there throws SiteDataError.
+std::vector<std::string> CaseNames(const std::string& folder);
+// The folder of that case: the site folder itself for "main".
+std::string CaseFolder(const std::string& folder, const std::string& name);
+
 // "{*}" in the pattern matches any run of characters other than CR and LF;
 // everything else matches itself.
 bool MatchesWildcards(std::string_view pattern, std::string_view text);
