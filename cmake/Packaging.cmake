@@ -36,7 +36,7 @@ if(TARGET velmo AND TARGET velmo-demo-server)
                 ${demo_media}/sample.flv ${demo_media}/cover.jpg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/velmo/demo-media)
   # The sample folders it serves, beside the media.
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/tests/data/sites/
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/sites/
           DESTINATION ${CMAKE_INSTALL_DATADIR}/velmo/demo-sites
           PATTERN README.md EXCLUDE PATTERN .gitattributes EXCLUDE)
 endif()

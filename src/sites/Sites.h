@@ -50,7 +50,7 @@ struct Site {
     std::vector<std::string_view> hosts;  // every host the rule reaches
     HelpExample help;
     SiteRule rule;
-    // Its sample folder under tests/data/sites: the input, the expected
+    // Its sample folder under sites/: the input, the expected
     // controls and requests, and the replies the demo serves.
     const char* samples = nullptr;
 };

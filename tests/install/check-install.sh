@@ -49,7 +49,7 @@ expected=(
   share/metainfo/$id.metainfo.xml
 )
 # The sample folders the demo server serves, every file of them.
-samples=$(cd "$(dirname "$0")/../data/sites" && find . -type f ! -name README.md ! -name .gitattributes | sed 's|^\./||')
+samples=$(cd "$(dirname "$0")/../../sites" && find . -type f ! -name README.md ! -name .gitattributes | sed 's|^\./||')
 [ -n "$samples" ] || fail "no sample folders found beside the script"
 while IFS= read -r f; do expected+=("share/velmo/demo-sites/$f"); done <<<"$samples"
 for f in "${expected[@]}"; do

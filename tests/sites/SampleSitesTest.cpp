@@ -1,4 +1,4 @@
-// Every site rule against its sample folder (tests/data/sites): the controls
+// Every site rule against its sample folder (sites/): the controls
 // it fills and the requests it sends, both as the folder writes them; then
 // what the folders cannot say (the list rows, the saved file, raw bytes).
 #include <cstdio>
@@ -59,7 +59,7 @@ std::string Written(const demo::RawRequest& r) {
 
 std::string Written(const demo::ExpectedRequest& r) { return r.line + "\r\n" + r.head; }
 
-// Every folder under tests/data/sites belongs to the site its number names,
+// Every folder under sites/ belongs to the site its number names,
 // and every site names a folder of its own number.
 TEST(SampleFolders, OneFolderPerSiteNamedByItsIndex) {
     std::set<std::string> named;

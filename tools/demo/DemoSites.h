@@ -1,5 +1,5 @@
 // The demo sample sites: the update notice and the replies of the twenty
-// sample folders (tests/data/sites), with their pictures and media, all
+// sample folders (sites/), with their pictures and media, all
 // answered from one loopback server that tells the sites apart by the Host
 // header.
 #pragma once

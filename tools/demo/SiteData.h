@@ -1,7 +1,7 @@
-// The sample sites as data: one folder per site (tests/data/sites/NN-name,
+// The sample sites as data: one folder per site (sites/NN-name,
 // named by the registry entry's `samples`) holding what a user pastes, the
 // controls the parse fills, the requests it sends and the replies the demo
-// answers them with. tests/data/sites/README.md describes the files.
+// answers them with. sites/README.md describes the files.
 #pragma once
 
 #include <map>
