@@ -38,8 +38,17 @@ if(TARGET velmo AND TARGET velmo-demo-server)
   # The sample folders it serves, beside the media.
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/sites/
           DESTINATION ${CMAKE_INSTALL_DATADIR}/velmo/demo-sites
-          PATTERN README.md EXCLUDE PATTERN .gitattributes EXCLUDE)
+          PATTERN README.md EXCLUDE PATTERN .gitattributes EXCLUDE PATTERN site.toml EXCLUDE)
 endif()
+
+# The site files the programs carry, as the reference a user copies an
+# override from: share/velmo/sites/NN-name.toml.
+file(GLOB site_files RELATIVE ${CMAKE_SOURCE_DIR}/sites CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sites/*/site.toml)
+foreach(f ${site_files})
+  get_filename_component(folder ${f} DIRECTORY)
+  install(FILES ${CMAKE_SOURCE_DIR}/sites/${f} DESTINATION ${CMAKE_INSTALL_DATADIR}/velmo/sites
+          RENAME ${folder}.toml)
+endforeach()
 
 install(FILES ${desktop_dir}/${VELMO_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

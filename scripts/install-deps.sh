@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev libssl-dev curl
   libpcre2-dev
+  libtomlplusplus-dev
   duktape-dev
   xvfb xauth xdotool xclip x11-utils imagemagick librsvg2-bin
   desktop-file-utils appstream dpkg-dev

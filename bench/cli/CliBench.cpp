@@ -22,6 +22,7 @@
 
 #include "base/CodePage.h"
 #include "sites/Hosts.h"
+#include "support/SiteHosts.h"
 #include "support/RawHttpServer.h"
 
 namespace {

@@ -1,11 +1,11 @@
-// The window's fixed texts, built from the site registry and the host table.
+// The window's fixed texts, built from the site registry.
 #include "app/WindowTexts.h"
 
 #include <algorithm>
 #include <string>
 
 #include "base/CodePage.h"
-#include "sites/Hosts.h"
+#include "platform/Controls.h"
 #include "sites/Sites.h"
 
 namespace velmo::app {
@@ -14,11 +14,7 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-std::string EntryText(const sites::HelpExample& e) {
-    std::string s = e.label;
-    if (e.scheme) s += std::string(e.scheme) + e.host;
-    return s + e.pathOrCode;
-}
+std::string EntryText(const sites::HelpExample& e) { return e.label + e.example; }
 
 // The group's entries in their places, an empty line between entries.
 std::string JoinEntries(sites::HelpGroup group) {
@@ -40,7 +36,7 @@ std::string JoinEntries(sites::HelpGroup group) {
 Text SiteItemText(int index) {
     if (index < 0 || index >= kSiteCount) return Text();
     const sites::ListItem& item = sites::SiteAt(index).list;
-    return Gbk(std::string(item.name) + item.gap + item.host + item.tail);
+    return Gbk(item.name + item.gap + item.host + item.tail);
 }
 
 std::vector<Text> SiteItemTexts() {
@@ -49,7 +45,9 @@ std::vector<Text> SiteItemTexts() {
     return items;
 }
 
-Text SiteListContentText() { return Gbk(std::string("DJ耶耶网 ") + hosts::DjyeyeSite); }
+// The list's text before anything is picked: the first site's item, its
+// name written in capitals as the window always showed it.
+Text SiteListContentText() { return Gbk("DJ耶耶网 " + sites::SiteAt(0).list.host); }
 
 Text HelpText() {
     // The video block ends its last line, two empty lines follow, then the
@@ -70,6 +68,6 @@ Text NoticeText() {
         "当前版本V1.5 ，深港dj下载需要自己转换格式");
 }
 
-Text StreamPrefixText() { return Gbk(std::string("http://") + hosts::MiaopaiStream + "/stream/"); }
+Text StreamPrefixText() { return sites::StartText(controls::StreamPrefix5); }
 
 }  // namespace velmo::app

@@ -12,6 +12,7 @@
 #include "platform/Controls.h"
 #include "sites/ParseCommand.h"
 #include "sites/PictureDigest.h"
+#include "sites/Sites.h"
 
 namespace velmo::cli {
 
@@ -117,7 +118,7 @@ CommandRegistrar reg("parse",
 void RunParse(ParseResult& r, int site, const Text& input, const std::vector<std::string>& sets,
               const CommonOptions& o) {
     r.form.SetText(controls::StreamPrefix5, StreamServerPrefix());
-    r.form.SetText(controls::StreamPrefix6, StreamServerPrefix());
+    r.form.SetText(controls::StreamPrefix6, sites::StartText(controls::StreamPrefix6));
     for (const std::string& item : sets) ApplySet(r.form, item, o);
     r.form.SetText(controls::Address, input);
     r.form.SetComboIndex(site);

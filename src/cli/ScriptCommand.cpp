@@ -9,15 +9,18 @@
 #include "base/CodePage.h"
 #include "script/JiamiEncoder.h"
 #include "script/ScriptObject.h"
+#include "sites/Sites.h"
 #include "text/TextOps.h"
 
 namespace velmo::cli {
 namespace {
 
+constexpr int kQingfengSite = 5;
+
 constexpr const char* kScriptUsage =
     "  script jiami A B | script jiami --file PAGE\n"
     "        RunJiami(A, B); with --file the two arguments are taken from the page's\n"
-    "        x.O000O0OO0O0OO('A','B',...) call\n"
+    "        script call, between the markers of site 5's file (rule.script)\n"
     "  script encode PLAIN KEY     the A that makes jiami(A, KEY) give PLAIN\n"
     "  script eval [--timeout MS] [--file SCRIPT] EXPRESSION\n"
     "  script run [--timeout MS] [--file SCRIPT] NAME [VALUE...]   (at most six values)\n"
@@ -37,9 +40,14 @@ int Jiami(const std::vector<std::string>& pos, const std::optional<std::string>&
     Text a, b;
     if (page) {
         if (pos.size() != 1) throw UsageError("script jiami --file PAGE takes no other arguments");
-        const Text call = TextBetween(Text(ReadFileBytes(*page)), "x.O000O0OO0O0OO('", "')");
-        const ValueList<Text> parts = SplitText(call, "','");
-        if (parts.size() < 2) throw UsageError("no x.O000O0OO0O0OO('A','B') call in " + *page);
+        // The call's markers and separator as site 5's file gives them.
+        const RuleValues& site = std::get<CodeRule>(sites::SiteAt(kQingfengSite).rule).values;
+        const Markers& call = site.MarkersOf("script");
+        const Text args = TextBetween(Text(ReadFileBytes(*page)), call.left, call.right);
+        const ValueList<Text> parts = SplitText(args, site.TextOf("script_separator"));
+        if (parts.size() < 2)
+            throw UsageError("no " + call.left.str() + "A" + site.TextOf("script_separator").str() + "B" +
+                             call.right.str() + " call in " + *page);
         a = parts[0];
         b = parts[1];
     } else {

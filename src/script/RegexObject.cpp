@@ -349,4 +349,29 @@ int RegexObject::SubMatchCount() const {
     return state_ && state_->Count() > 0 ? state_->groups : 0;
 }
 
+std::optional<std::string> RegexCompileError(const Text& gbkPattern, int* groups) {
+    // The options RegexCreate compiles with by default (case ignored,
+    // multiline); the guard it wraps a pattern in changes neither.
+    const uint32_t options = PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF |
+                             PCRE2_ALLOW_EMPTY_CLASS | PCRE2_CASELESS | PCRE2_MULTILINE;
+    std::unique_ptr<pcre2_compile_context, CompileContextDeleter> cc(pcre2_compile_context_create(nullptr));
+    if (!cc) return std::string("out of memory");
+    pcre2_set_newline(cc.get(), PCRE2_NEWLINE_ANYCRLF);
+    pcre2_set_max_pattern_length(cc.get(), regex_limits::kMaxPatternBytes);
+    const std::string utf8 = script::GbkToUtf8(gbkPattern.view());
+    int error = 0;
+    PCRE2_SIZE errorAt = 0;
+    std::unique_ptr<pcre2_code, CodeDeleter> code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(utf8.data()),
+                                                                utf8.size(), options, &error, &errorAt, cc.get()));
+    if (!code) {
+        PCRE2_UCHAR message[256];
+        pcre2_get_error_message(error, message, sizeof message);
+        return std::string(reinterpret_cast<const char*>(message)) + " at offset " + std::to_string(errorAt);
+    }
+    uint32_t n = 0;
+    pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &n);
+    if (groups) *groups = static_cast<int>(n);
+    return std::nullopt;
+}
+
 }  // namespace velmo

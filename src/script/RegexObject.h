@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "base/Text.h"
 
@@ -31,5 +33,9 @@ private:
     std::shared_ptr<State> state_;
     Text subject_;
 };
+
+// Why the pattern (GBK) does not compile as RegexCreate compiles it by
+// default, or nothing when it does; then *groups gets its number of groups.
+std::optional<std::string> RegexCompileError(const Text& pattern, int* groups = nullptr);
 
 }  // namespace velmo

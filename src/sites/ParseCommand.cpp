@@ -110,6 +110,15 @@ void ParseRun::EndProgram(int code) {
 
 bool ParseRun::Ended() { return nest.ended; }
 
+void ParseRun::TraceMarkers(const Text& left, const Text& right, const Text& found) const {
+    if (!hooks.Trace) return;
+    // Markers and pages may be GBK or UTF-8; the trace shows GBK as UTF-8
+    // and passes bytes that are UTF-8 already.
+    auto shown = [](const Text& t) { return Utf8FromGbk(t.view()); };
+    hooks.Trace("markers \"" + shown(left) + "\" \"" + shown(right) + "\": " +
+                (found.empty() ? std::string("nothing") : "\"" + shown(found) + "\""));
+}
+
 ParseHooks& DefaultParseHooks() {
     static ParseHooks hooks;
     return hooks;
@@ -128,7 +137,7 @@ void ReportParseError(ParseRun& run, const Text& comparison) {
     run.SetResult(Text());
 }
 
-Text StreamServerPrefix() { return Text("http://") + hosts::MiaopaiStream + "/stream/"; }
+Text StreamServerPrefix() { return sites::StartText(controls::StreamPrefix5); }
 
 void ParseCommand(Form& form, Desktop& desktop) {
     ParseCommand(form, desktop, DefaultParseHooks());

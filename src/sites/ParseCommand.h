@@ -19,6 +19,9 @@ struct ParseHooks {
     std::function<void(Form&)> PlayResult;
     // Told the path of every file the run wrote (site 5's download).
     std::function<void(const std::string& path)> FileWritten;
+    // Told one line (UTF-8, no line end) for each step a rule takes: each
+    // pair of markers or pattern and what it found. Empty: no trace.
+    std::function<void(const std::string& line)> Trace;
 };
 
 // The hooks the two-argument ParseCommand uses. The player wiring installs
@@ -38,8 +41,9 @@ int ParseRunDepth();
 void ParseCommand(Form& form, Desktop& desktop);
 void ParseCommand(Form& form, Desktop& desktop, const ParseHooks& hooks);
 
-// The start text of the hidden boxes 编辑框5 and 编辑框6: "http://", the
-// 秒拍 stream server and "/stream/". A headless form starts with it too.
+// The start text of the hidden box 编辑框5 (the stream server's address
+// prefix), as its site file gives it; 编辑框6 starts with the same text. A
+// headless form starts with it too.
 Text StreamServerPrefix();
 
 }  // namespace velmo

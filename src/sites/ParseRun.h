@@ -2,6 +2,7 @@
 // blocks, and the steps every block may take on the form.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/Controls.h"
@@ -31,6 +32,12 @@ public:
     void Set(std::string_view control, const Text& t) { form.SetText(control, t); }
     Text Input() { return form.GetText(controls::Address); }
     void SetResult(const Text& t) { form.SetText(controls::Result, t); }
+
+    // Tells the trace (when one listens) what a pair of markers found.
+    void TraceMarkers(const Text& left, const Text& right, const Text& found) const;
+    void Trace(const std::string& line) const {
+        if (hooks.Trace) hooks.Trace(line);
+    }
 
     // Shows a message box. Another click can run inside a modal box, so the
     // caller checks Ended() afterwards like after any call that can nest.

@@ -1,5 +1,5 @@
-// What the site blocks share with the frame, and the rules that the tests
-// reach directly. Which rule runs for which site is the site registry's.
+// What the site rules share with the frame, and the pieces of rules that the
+// tests reach directly. Which rule runs for which site is the site files'.
 #pragma once
 
 #include "sites/ParseRun.h"
@@ -14,11 +14,12 @@ enum class BlockOutcome { Continue, EndRun };
 void ResetDisplay(Form& form);
 void ReportParseError(ParseRun& run, const Text& comparison);
 
-// Rules that are worth reaching on their own.
+// A UTF-8 page as GBK text (the page rules' decode_page step).
 Text Utf8BytesToText(const Bytes& d);
-Text IkSiteAddress(const Text& address);
-Text BilibiliVideoAddress(const Text& address);
-// 16 random digits, the signature and the request address of site 17.
+// Site 17's request address for a video id and 16 random digits, signed.
 Text HeadlineRequestAddress(const Text& videoId, const Text& randomDigits);
+// Site 5's media address from its play page (the page's script arguments
+// run through the stored site script).
+Text QingfengMediaAddress(const Text& page);
 
 }  // namespace velmo

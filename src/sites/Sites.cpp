@@ -1,152 +1,198 @@
-// The twenty sites. To change a site's markers or examples, change its entry
-// here (and its sample folder, named by `samples`).
+// The registry: the built-in site files, read once, and the user's override
+// files over them; the lookup of a site by its address.
 #include "sites/Sites.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
 
-#include "sites/ApiSites.h"
-#include "sites/Hosts.h"
-#include "sites/MusicSites.h"
-#include "sites/VideoSites.h"
+#include "sites/SiteFile.h"
+
+namespace velmo {
+
+extern const CodeSite kQingfengCode;
+extern const CodeSite kMeipaiCode;
+extern const CodeSite kIkCode;
+extern const CodeSite kHeadlineCode;
+
+const CodeSite* CodeSiteOf(int index) {
+    switch (index) {
+        case 5: return &kQingfengCode;
+        case 8: return &kMeipaiCode;
+        case 9: return &kIkCode;
+        case 17: return &kHeadlineCode;
+        default: return nullptr;
+    }
+}
+
+}  // namespace velmo
 
 namespace velmo::sites {
 
 namespace {
 
-using namespace hosts;
+namespace fs = std::filesystem;
 
-Text Http(const char* host) { return Text("http://") + host; }
+// An override file larger than this is refused unread.
+constexpr std::uintmax_t kMaxOverrideBytes = 1 << 20;
 
-const std::array<Site, kSiteCount>& Table() {
-    static const std::array<Site, kSiteCount> table = {{
-        {.list = {.name = "dj耶耶网", .host = DjyeyeSite, .tail = " "},
-         .hosts = {DjyeyeSite, DjyeyePicture, DjyeyeMedia},
-         .help = {HelpGroup::Music, 1, "dj耶耶网格式：", "http://", DjyeyeSite, "/player/21999.htm"},
-         .rule = MusicRow{.address = {"\"playurl\":\"", "\""}, .host = DjyeyeMedia, .path = "/",
-                          .suffix = ".m4a", .pictureMarkers = Markers{"user/bf/", ".jpg"},
-                          .pictureHost = DjyeyePicture, .picturePath = "/user/bf/", .pictureSuffix = ".jpg",
-                          .title = {"<title>", "在线试听"}, .category = {"id=\"play_class\">", "</a>"}},
-         .samples = "00-djyeye"},
-        {.list = {.name = "dj嗨嗨网", .host = DjhaihaiSite},
-         .hosts = {DjhaihaiSite, DjhaihaiPicture, DjhaihaiMix},
-         .help = {HelpGroup::Music, 0, "dj嗨嗨网格式：", "http://", DjhaihaiSite, "/dance/play/349093.html"},
-         .rule = MusicRow{.address = {"s_str+\"", "\""}, .host = DjhaihaiMix, .path = "/mix",
-                          .pictureMarkers = Markers{"xingxiang/", ".jpg"}, .pictureHost = DjhaihaiPicture,
-                          .picturePath = "/xingxiang/", .pictureSuffix = ".jpg", .title = {"<title>", "</title>"},
-                          .category = {".html target=_blank>", "</a></dd>"}},
-         .samples = "01-djhaihai"},
-        {.list = {.name = "dj水晶网", .host = DjshuijingSite},
-         .hosts = {DjshuijingSite, DjshuijingPicture, DjshuijingMediaCache},
-         .help = {HelpGroup::Music, 2, "dj水晶网格式：", "http://", DjshuijingSite, "/m/113412/"},
-         .rule = MusicRow{.address = {"file: '", "'"}, .host = DjshuijingMediaCache, .path = "/djmusic/",
-                          .suffix = ".mp4", .pictureMarkers = Markers{"avatars/", ".jpg"},
-                          .pictureHost = DjshuijingPicture, .picturePath = "/avatars/", .pictureSuffix = ".jpg",
-                          .title = {"name: '", "'"}, .fixedCategory = "水晶dj网"},
-         .samples = "02-djshuijing"},
-        {.list = {.name = "要听舞曲网", .host = YaotingSite},
-         .hosts = {YaotingSite, YaotingMedia},
-         .help = {HelpGroup::Music, 4, "要听舞曲网格式：", "http://", YaotingSite, "/mp3/dj187808.html"},
-         .rule = MusicRow{.address = {"var danceFilePath = \"", "\""}, .host = YaotingMedia, .path = "/",
-                          .title = {"<title>", "</title>"}, .fixedCategory = "DJ要听舞曲网"},
-         .samples = "03-yaoting"},
-        // 编辑框2 is S followed by A; P carries its own extension.
-        {.list = {.name = "DJ摇头站", .host = YaotouSite},
-         .hosts = {YaotouSite},
-         .help = {HelpGroup::Music, 3, "DJ摇头站格式：", "http://", YaotouSite, "/dj200233.html"},
-         .rule = MusicRow{.address = {"var righturl=\"", "\""}, .prefixMarkers = Markers{"var s_bstr='", "';"},
-                          .pictureMarkers = Markers{"xingxiang/", "\""}, .pictureHost = YaotouSite,
-                          .picturePath = "/upload/xingxiang/", .title = {"<title>", "|"},
-                          .category = {"target=_blank>", "</a>"}},
-         .samples = "04-yaotou"},
-        {.list = {.name = "清风dj网", .host = QingfengPage},
-         .hosts = {QingfengPage, QingfengMedia},
-         .help = {HelpGroup::Music, 6, "清风dj网格式：", nullptr, nullptr, "144459"},
-         .rule = SiteBlock(QingfengBlock),
-         .samples = "05-qingfeng"},
-        {.list = {.name = "DJ混音舞曲网", .host = HunyinSite},
-         .hosts = {HunyinSite, HunyinMedia},
-         .help = {HelpGroup::Music, 7, "DJ混音舞曲网格式：", "http://", HunyinSite, "/p/30834.html"},
-         .rule = SiteBlock(HunyinBlock),
-         .samples = "06-hunyin"},
-        {.list = {.name = "dj娱乐网", .host = YuleSite},
-         .hosts = {YuleSite},
-         .help = {HelpGroup::Music, 5, "dj娱乐网格式：", nullptr, nullptr, "317885"},
-         .rule = SiteBlock(YuleBlock),
-         .samples = "07-yule"},
-        {.list = {.name = "美拍视频", .host = MeipaiSite},
-         .hosts = {MeipaiSite},
-         .help = {HelpGroup::Video, 2, "美拍格式：", "http://", MeipaiSite, "/media/685869793"},
-         .rule = SiteBlock(MeipaiBlock),
-         .samples = "08-meipai"},
-        {.list = {.name = "ik深港dj网", .host = IkSite},
-         .hosts = {IkSite, IkPicture},
-         .help = {HelpGroup::Music, 8, "ik深港dj网格式：", "http://", IkSite, "/mp3-dj/ik123_10698.html"},
-         .rule = SiteBlock(IkBlock),
-         .samples = "09-ik123"},
-        {.list = {.name = "快手视频", .host = KuaishouSite},
-         .hosts = {KuaishouSite},
-         .help = {HelpGroup::Video, 3, "快手格式：", "https://", KuaishouSite, "/photo/307877782/1822200804"},
-         .rule = VideoRow{.client = PageClient::Inet, .left = "<video src=\"", .right = "\""},
-         .samples = "10-kuaishou"},
-        {.list = {.name = "YY神曲", .host = YySite},
-         .hosts = {YySite},
-         .help = {HelpGroup::Video, 6, "YY神曲格式：", "http://", YySite, "/play/id_1134094401301923854.html"},
-         .rule = VideoRow{.client = PageClient::Object, .left = "worksUrl:\"", .right = "\","},
-         .samples = "11-yy"},
-        // Its share links go through the weibo share service.
-        {.list = {.name = "小哈秀", .host = XiaohaSite},
-         .hosts = {XiaohaSite, ShareService, MiaopaiStream},
-         .help = {HelpGroup::Video, 5, "小哈秀格式：", "http://", XiaohaSite, "/v/PATgLpiDaEakLkdRmhYnGg__.html"},
-         .rule = VideoRow{.client = PageClient::Inet,
-                          .left = Text("href=\"") + Http(ShareService) + "/send/?webid=weixin&url=https://" + XiaohaVideo + "/v/",
-                          .right = ".html&", .prefixControl = controls::StreamPrefix5, .suffix = ".mp4"},
-         .samples = "12-xiaokaxiu"},
-        {.list = {.name = "秒拍", .host = MiaopaiSite},
-         .hosts = {MiaopaiSite, MiaopaiStream},
-         .help = {HelpGroup::Video, 4, "秒拍视式：", "http://", MiaopaiSite, "/show/RBJuABknSgyRM9JN-RpKUg__.htm"},
-         .rule = VideoRow{.client = PageClient::Inet, .left = Text("&url=") + Http(MiaopaiSite) + "/show/",
-                          .right = ".htm&", .prefixControl = controls::StreamPrefix6, .suffix = ".mp4"},
-         .samples = "13-miaopai"},
-        // The code goes onto the path as typed, without percent-encoding.
-        {.list = {.name = "微录客", .host = WeilukeSite, .gap = "  "},
-         .hosts = {WeilukeSite},
-         .help = {HelpGroup::Video, 9, "微录客格式：", nullptr, nullptr, "YklkPTQ0NDY1NzY="},
-         .rule = VideoRow{.client = PageClient::Object, .pagePrefix = Http(WeilukeSite) + "/mobile/index/show/qs/",
-                          .left = "createPlayer('", .right = ".mp4',_autoPlay);\r", .suffix = ".mp4"},
-         .samples = "14-weiluke"},
-        {.list = {.name = "新浪微博", .host = WeiboSite},
-         .hosts = {WeiboSite},
-         .help = {HelpGroup::Video, 7, "新浪微博格式：", "http://", WeiboSite, "/tv/v/ExWCmetBa?from=vfun"},
-         .rule = SiteBlock(WeiboBlock),
-         .samples = "15-weibo"},
-        {.list = {.name = "百思不得姐", .host = BudejieSite},
-         .hosts = {BudejieSite},
-         .help = {HelpGroup::Video, 8, "百思不得姐格式:", "http://", BudejieSite, "/detail-23478281.html"},
-         .rule = VideoRow{.client = PageClient::Object, .left = "data-mp4=\"", .right = ".mp4\">", .suffix = ".mp4"},
-         .samples = "16-budejie"},
-        {.list = {.name = "今日头条", .host = ToutiaoSite},
-         .hosts = {ToutiaoSite, ToutiaoVideoApi},
-         .help = {HelpGroup::Video, 0, "今日头条格式：", "http://", ToutiaoSite, "/a6393513476757389569/"},
-         .rule = SiteBlock(HeadlineVideoAddress),
-         .samples = "17-toutiao"},
-        {.list = {.name = "B站", .host = BilibiliSite},
-         .hosts = {BilibiliSite, BilibiliApi},
-         .help = {HelpGroup::Video, 10, "B站格式：", "http://", BilibiliSite, "/video/av8901585/"},
-         .rule = SiteBlock(BilibiliBlock),
-         .samples = "18-bilibili"},
-        {.list = {.name = "配音秀", .host = PeiyinxiuSite},
-         .hosts = {PeiyinxiuSite},
-         .help = {HelpGroup::Video, 1, "配音秀格式：", "http://", PeiyinxiuSite, "/m/30990769"},
-         .rule = VideoRow{.client = PageClient::Inet, .left = "lmurl: '", .right = "',"},
-         .samples = "19-peiyinxiu"},
-    }};
+using Table = std::array<Site, kSiteCount>;
+
+// The built-in files, read once. They are checked by the tests; a fault
+// here is a fault of the build.
+const Table& BuiltIn() {
+    static const Table table = [] {
+        Table t;
+        const auto files = BuiltInFiles();
+        if (files.size() != static_cast<size_t>(kSiteCount))
+            throw std::logic_error("the build carries " + std::to_string(files.size()) + " site files");
+        for (int i = 0; i < kSiteCount; ++i) {
+            SiteLoad load = LoadSiteFile(i, files[static_cast<size_t>(i)]);
+            if (!load.site) throw std::logic_error("built-in site file: " + load.errors.front());
+            t[static_cast<size_t>(i)] = std::move(*load.site);
+        }
+        return t;
+    }();
     return table;
+}
+
+// The registry in effect: the built-in one until overrides are loaded.
+Table& Effective() {
+    static Table table = BuiltIn();
+    return table;
+}
+
+std::string EnvOrEmpty(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+// The site an override file's name gives: "NN.toml" or "NN-anything.toml".
+std::optional<int> OverrideIndex(const std::string& name) {
+    if (name.size() < 7 || !std::isdigit(static_cast<unsigned char>(name[0])) ||
+        !std::isdigit(static_cast<unsigned char>(name[1])) || name.substr(name.size() - 5) != ".toml")
+        return std::nullopt;
+    if (name.size() != 7 && name[2] != '-') return std::nullopt;
+    return (name[0] - '0') * 10 + (name[1] - '0');
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
 }
 
 }  // namespace
 
-std::span<const Site> Registry() { return Table(); }
+std::span<const Site> Registry() { return Effective(); }
 
-const Site& SiteAt(int index) { return Table().at(static_cast<size_t>(index)); }
+const Site& SiteAt(int index) { return Effective().at(static_cast<size_t>(index)); }
+
+std::string OverrideFolder() {
+    if (std::string dir = EnvOrEmpty("VELMO_SITES_DIR"); !dir.empty()) return dir;
+    if (std::string xdg = EnvOrEmpty("XDG_CONFIG_HOME"); !xdg.empty() && xdg.front() == '/')
+        return xdg + "/velmo/sites";
+    return EnvOrEmpty("HOME") + "/.config/velmo/sites";
+}
+
+std::vector<std::string> LoadOverrides() { return LoadOverrides(OverrideFolder()); }
+
+std::vector<std::string> LoadOverrides(const std::string& folder) {
+    std::vector<std::string> errors;
+    Table table = BuiltIn();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        Effective() = std::move(table);
+        return errors;
+    }
+    // The files by name, so that the first of two for one site wins.
+    std::map<std::string, fs::path> files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (OverrideIndex(name)) files[name] = it->path();
+    }
+    if (ec) errors.push_back(folder + ": " + ec.message());
+    std::array<std::string, kSiteCount> taken;
+    for (const auto& [name, path] : files) {
+        const std::string shown = path.string();
+        const int index = *OverrideIndex(name);
+        if (index >= kSiteCount) {
+            errors.push_back(shown + ": there is no site " + std::to_string(index) + " (sites are 00 to " +
+                             std::to_string(kSiteCount - 1) + ")");
+            continue;
+        }
+        if (!taken[static_cast<size_t>(index)].empty()) {
+            errors.push_back(shown + ": site " + std::to_string(index) + " is overridden by " +
+                             taken[static_cast<size_t>(index)] + " already");
+            continue;
+        }
+        taken[static_cast<size_t>(index)] = shown;
+        if (!fs::is_regular_file(path, ec)) {
+            errors.push_back(shown + ": not a file");
+            continue;
+        }
+        const std::uintmax_t size = fs::file_size(path, ec);
+        if (ec || size > kMaxOverrideBytes) {
+            errors.push_back(shown + (ec ? ": " + ec.message() : ": larger than 1 MiB"));
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::string text(static_cast<size_t>(size), '\0');
+        if (!in || !in.read(text.data(), static_cast<std::streamsize>(size))) {
+            errors.push_back(shown + ": cannot read: " + std::strerror(errno));
+            continue;
+        }
+        SiteLoad load = LoadSiteFile(index, BuiltInFiles()[static_cast<size_t>(index)], &shown, text);
+        if (load.site) table[static_cast<size_t>(index)] = std::move(*load.site);
+        errors.insert(errors.end(), load.errors.begin(), load.errors.end());
+    }
+    Effective() = std::move(table);
+    return errors;
+}
+
+int WhichSite(std::string_view input) {
+    std::string_view rest = input;
+    // Surrounding blanks are what a paste often brings along.
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.remove_suffix(1);
+    // A scheme is letters, digits, "+", "-" and "." before "://".
+    if (const size_t scheme = rest.find("://"); scheme != std::string_view::npos && scheme > 0 &&
+        std::isalpha(static_cast<unsigned char>(rest.front())) &&
+        std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(scheme), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+        }))
+        rest.remove_prefix(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+    rest = rest.substr(0, rest.find(':'));
+    if (rest.empty() || rest.find('.') == std::string_view::npos) return -1;
+    const std::string host = Lower(rest);
+    for (const Site& site : Registry()) {
+        for (const std::string& listed : site.pageHosts) {
+            std::string domain = Lower(listed);
+            if (domain.rfind("www.", 0) == 0) domain.erase(0, 4);
+            if (host == domain ||
+                (host.size() > domain.size() && host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+                 host[host.size() - domain.size() - 1] == '.'))
+                return site.index;
+        }
+    }
+    return -1;
+}
+
+Text StartText(std::string_view control) {
+    for (const Site& site : Registry()) {
+        auto it = site.startTexts.find(control);
+        if (it != site.startTexts.end()) return it->second;
+    }
+    return Text();
+}
 
 }  // namespace velmo::sites

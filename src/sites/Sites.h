@@ -1,10 +1,13 @@
-// The site registry: one entry per site, in the order of the site list. An
-// entry holds everything about its site the program and its tests know:
-// the list item, the hosts it talks to, the help example, the rule and
-// the folder of its sample.
+// The site registry: one entry per site, in the order of the site list, read
+// from the site files (sites/NN-name/site.toml, built into the program) with
+// the user's override files over them. An entry holds everything about its
+// site the program knows: the list item, the hosts, the help example and the
+// rule.
 #pragma once
 
+#include <map>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,40 +26,70 @@ struct SiteRange {
 inline constexpr SiteRange kFirstDispatch{0, 4};
 inline constexpr SiteRange kSecondDispatch{5, kSiteCount - 1};
 
-// An item of 组合框1: name + gap + host + tail.
+// An item of 组合框1: name + gap + host + tail (UTF-8).
 struct ListItem {
-    const char* name;  // UTF-8
-    const char* host;  // the site's own host
-    const char* gap = " ";
-    const char* tail = "";
+    std::string name;
+    std::string host;
+    std::string gap = " ";
+    std::string tail;
 };
 
 // Where the example stands in the help text of 编辑框3.
 enum class HelpGroup { Video, Music };
 
-// One help entry: label, then scheme + host + pathOrCode (a bare code when
-// scheme is null).
+// One help entry: label, then the example (UTF-8).
 struct HelpExample {
-    HelpGroup group;
-    int position;        // the entry's place within its group
-    const char* label;   // UTF-8, ends with its colon
-    const char* scheme;  // null when the example is a bare code
-    const char* host;
-    const char* pathOrCode;
+    HelpGroup group = HelpGroup::Video;
+    int position = 0;
+    std::string label;
+    std::string example;
 };
 
 struct Site {
+    int index = 0;
+    std::string folder;  // "05-qingfeng": its folder under sites/
     ListItem list;
-    std::vector<std::string_view> hosts;  // every host the rule reaches
+    std::vector<std::string> hosts;      // every host the rule reaches
+    std::vector<std::string> pageHosts;  // the hosts of the addresses users paste
     HelpExample help;
+    // The start text of a hidden box the rule reads, by control name (GBK).
+    std::map<std::string, Text, std::less<>> startTexts;
     SiteRule rule;
-    // Its sample folder under sites/: the input, the expected
-    // controls and requests, and the replies the demo serves.
-    const char* samples = nullptr;
+    std::string source = "built-in";  // or the path of the override file in effect
+    std::string text;                 // the site file in effect, complete
 };
 
 // All twenty, index = the site list index.
 std::span<const Site> Registry();
 const Site& SiteAt(int index);
+
+// The built-in site files as the build embedded them: folder name and text.
+struct BuiltInFile {
+    std::string_view folder;
+    std::string_view text;
+};
+std::span<const BuiltInFile> BuiltInFiles();
+
+// The folder of the user's override files: VELMO_SITES_DIR, else
+// $XDG_CONFIG_HOME/velmo/sites, else ~/.config/velmo/sites.
+std::string OverrideFolder();
+
+// Makes the registry the built-in files with the override files of the
+// folder over them: NN.toml or NN-anything.toml overrides site NN, key by
+// key. A file with any fault leaves its site wholly built-in; each fault is
+// one line "PATH:LINE:COLUMN: message" (or "PATH: message") of the result.
+std::vector<std::string> LoadOverrides(const std::string& folder);
+// The same for OverrideFolder().
+std::vector<std::string> LoadOverrides();
+
+// The site whose page hosts the address's host belongs to, or -1. The scheme
+// is optional, the host compared without regard to case, a user part before
+// "@" is not the host; a host matches a listed one when it is equal or ends
+// in "." and it, a leading "www." of the listed host dropped first.
+int WhichSite(std::string_view input);
+
+// The start text of a hidden box (编辑框5, 编辑框6) from the site that names
+// it; empty when none does.
+Text StartText(std::string_view control);
 
 }  // namespace velmo::sites

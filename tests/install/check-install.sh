@@ -49,9 +49,13 @@ expected=(
   share/metainfo/$id.metainfo.xml
 )
 # The sample folders the demo server serves, every file of them.
-samples=$(cd "$(dirname "$0")/../../sites" && find . -type f ! -name README.md ! -name .gitattributes | sed 's|^\./||')
+samples=$(cd "$(dirname "$0")/../../sites" && find . -type f ! -name README.md ! -name .gitattributes ! -name site.toml | sed 's|^\./||')
 [ -n "$samples" ] || fail "no sample folders found beside the script"
 while IFS= read -r f; do expected+=("share/velmo/demo-sites/$f"); done <<<"$samples"
+# The site files, one per site, named after its folder.
+for f in "$(dirname "$0")"/../../sites/*/site.toml; do
+  expected+=("share/velmo/sites/$(basename "$(dirname "$f")").toml")
+done
 for f in "${expected[@]}"; do
   [ -f "$usr/$f" ] || fail "missing /usr/$f"
 done

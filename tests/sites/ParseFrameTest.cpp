@@ -184,13 +184,13 @@ class MissingMarkers : public SiteTest, public ::testing::WithParamInterface<Mis
 
 TEST_P(MissingMarkers, DjSiteReportsTheErrorAndResetsTheDisplay) {
     const MissingMarkerCase& c = GetParam();
-    const char* host = sites::SiteAt(c.site).list.host;
+    const std::string host = sites::SiteAt(c.site).list.host;
     // The title and category markers are there, the address marker is not.
     Serve(host, "/play/broken.html",
           "<title>Only a title</title><a href=/l.html target=_blank>Cat</a></dd>");
     WriteLogForm form;
     RecordingDesktop desktop;
-    form.SetText(controls::Address, Http(host) + "/play/broken.html");
+    form.SetText(controls::Address, Http(host.c_str()) + "/play/broken.html");
     form.SetComboIndex(c.site);
     int plays = 0;
     ParseHooks hooks;

@@ -25,7 +25,7 @@ std::string FileBytes(const std::string& path) {
 std::string Media(const char* name) { return FileBytes(std::string(VELMO_DEMO_MEDIA_DIR) + "/" + name); }
 
 // The sample folder of a site, through its registry entry.
-std::string SiteFolderPath(int site) { return demo::DefaultSitesFolder() + "/" + sites::SiteAt(site).samples; }
+std::string SiteFolderPath(int site) { return demo::DefaultSitesFolder() + "/" + sites::SiteAt(site).folder; }
 
 // One case of a site's folder: "main" (the folder's own files) or a folder
 // under its cases/. A folder whose cases cannot be listed gives one case
@@ -64,7 +64,7 @@ std::string Written(const demo::ExpectedRequest& r) { return r.line + "\r\n" + r
 TEST(SampleFolders, OneFolderPerSiteNamedByItsIndex) {
     std::set<std::string> named;
     for (int site = 0; site < sites::kSiteCount; ++site) {
-        const std::string folder = sites::SiteAt(site).samples ? sites::SiteAt(site).samples : "";
+        const std::string folder = sites::SiteAt(site).folder;
         char number[4];
         std::snprintf(number, sizeof number, "%02d-", site);
         EXPECT_EQ(folder.rfind(number, 0), 0u) << "site " << site << ": \"" << folder << "\"";

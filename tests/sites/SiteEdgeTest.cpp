@@ -88,11 +88,12 @@ struct AidCase {
 class BilibiliAid : public SiteTest, public ::testing::WithParamInterface<AidCase> {};
 
 TEST_P(BilibiliAid, QueriesTheApiWithTheDigitsAfterAv) {
-    BilibiliVideoAddress(GetParam().address);
-    auto rs = Requests();
-    ASSERT_EQ(rs.size(), 1u);
-    EXPECT_EQ(rs[0].HostName(), hosts::BilibiliApi);
-    EXPECT_EQ(rs[0].QueryValue("aid"), GetParam().aid);
+    ParseSite(18, GetParam().address);
+    std::vector<demo::RawRequest> api;
+    for (const auto& r : Requests())
+        if (r.HostName() == hosts::BilibiliApi) api.push_back(r);
+    ASSERT_EQ(api.size(), 1u);
+    EXPECT_EQ(api[0].QueryValue("aid"), GetParam().aid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +106,7 @@ TEST_F(SiteTest, BilibiliRemovesEveryBackslashFromTheUrl) {
     Sites().Override(hosts::BilibiliApi, "/playurl",
                      demo::RawResponse{200, "text/plain",
                                        "cb({\"durl\":[{\"url\":\"http:\\/\\/a.b\\/c\\\\d.mp4\"}]})", {}});
-    EXPECT_EQ(BilibiliVideoAddress("http://www.bilibili.com/video/av1/").str(), "http://a.b/cd.mp4");
+    EXPECT_EQ(ParseSite(18, "http://www.bilibili.com/video/av1/")->Result(), "http://a.b/cd.mp4");
 }
 
 // ---- site 15: the UTF-8 page ---------------------------------------------------

@@ -19,6 +19,7 @@
 #include "platform/Controls.h"
 #include "platform/MemoryForm.h"
 #include "sites/Hosts.h"
+#include "support/SiteHosts.h"
 #include "sites/ParseCommand.h"
 #include "sites/Sites.h"
 

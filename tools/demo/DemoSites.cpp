@@ -1,6 +1,6 @@
-// The demo's answers: the update notice, the two replies that are computed
-// (清风's page, made with the site script's encoder, and 今日头条's signed
-// API), the sample folders' replies, and the demo media on every known host.
+// The demo's answers: the update notice, the one reply that is computed
+// (今日头条's signed API), the sample folders' replies, and the demo media on
+// every known host.
 #include "DemoSites.h"
 
 #include <filesystem>
@@ -9,7 +9,6 @@
 
 #include "base/CodePage.h"
 #include "platform/Controls.h"
-#include "script/JiamiEncoder.h"
 #include "sites/Hosts.h"
 #include "sites/Sites.h"
 #include "text/Codecs.h"
@@ -21,7 +20,7 @@ namespace h = velmo::hosts;
 
 namespace {
 
-std::string Http(const char* host) { return std::string("http://") + host; }
+constexpr int kHeadlineSite = 17;
 
 std::string Base64(std::string_view in) {
     static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -66,33 +65,31 @@ RawResponse NotFound() {
     return r;
 }
 
-// 清风's page carries the media path encoded by the site script's own
-// encoder with the key beside it.
-const char* const kQingfengPath = "/play/144459.html";
-const char* const kQingfengKey = "vvvdj_qf";
-const char* const kQingfengPlain = "2017/08/144459_f3a9";
+// 今日头条's video API, where site 17's file puts it: the host of its api
+// address and the path of its signed part, each up to the first placeholder.
+struct HeadlineApiAddress {
+    std::string host, path;
+};
 
-RawResponse QingfengPage() {
-    const std::string enc = JiamiEncode(Text(kQingfengPlain), Text(kQingfengKey)).str();
-    return Html(
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>清风dj网</title></head>"
-        "<body>\n<script type=\"text/javascript\">var x = new Player();\n"
-        "x.O000O0OO0O0OO('" + enc + "','" + kQingfengKey + "','144459');</script>\n</body></html>\n");
+HeadlineApiAddress HeadlineApiOf(const sites::Site& site) {
+    const RuleValues& v = std::get<CodeRule>(site.rule).values;
+    std::string api = v.TemplateOf("api").Source();
+    api = api.substr(api.find("://") + 3);
+    const std::string path = v.TemplateOf("signed").Source();
+    return {api.substr(0, api.find_first_of("/{")), path.substr(0, path.find('{'))};
 }
 
-// 今日头条's video API answers only a request whose s is the CRC-32 of its
-// path and r, with the Base64 of the media address of the video id.
-const char* const kHeadlineApiPath = "/video/urls/v/1/toutiao/mp4/";
-
-RawResponse HeadlineApi(const RawRequest& req) {
-    const std::string id = req.path.substr(std::string_view(kHeadlineApiPath).size());
+// It answers only a request whose s is the CRC-32 of its path and r, with
+// the Base64 of the media address of the video id.
+RawResponse HeadlineApi(const RawRequest& req, const HeadlineApiAddress& at, const std::string& site) {
+    const std::string id = req.path.substr(at.path.size());
     const std::string r = req.QueryValue("r");
     const std::string expected = std::to_string(TextCrc32(Text(req.path + "?r=" + r)));
     const std::string callback = req.QueryValue("callback");
     if (r.size() != 16 || req.QueryValue("s") != expected)
         return Html(callback + "({\"code\":2,\"message\":\"error signature\"})");
     if (id.empty()) return Html(callback + "({\"code\":1,\"message\":\"video not found\"})");
-    const std::string media = Base64(Http(h::ToutiaoSite) + "/media/" + id + ".mp4");
+    const std::string media = Base64("http://" + site + "/media/" + id + ".mp4");
     return Html(callback + "({\"code\":0,\"data\":{\"video_id\":\"" + id +
                 "\",\"video_list\":{\"video_1\":{\"definition\":\"360p\",\"main_url\":\"" + media + "\"}}}})");
 }
@@ -104,7 +101,7 @@ RawResponse HeadlineApi(const RawRequest& req) {
 std::vector<Sample> LoadSamples(const std::string& sitesFolder) {
     std::vector<Sample> samples;
     for (int site = 0; site < sites::kSiteCount; ++site) {
-        const SiteFolder data = LoadSiteFolder(sitesFolder + "/" + sites::SiteAt(site).samples);
+        const SiteFolder data = LoadSiteFolder(sitesFolder + "/" + sites::SiteAt(site).folder);
         samples.push_back({site, data.input, data.Control(controls::Result)});
     }
     return samples;
@@ -140,7 +137,7 @@ const std::string* MediaFiles::Named(std::string_view fileName) const {
 
 DemoSites::DemoSites(MediaFiles media, const std::string& sitesFolder) : media_(std::move(media)) {
     for (const sites::Site& site : sites::Registry()) {
-        const std::string folder = sitesFolder + "/" + site.samples;
+        const std::string folder = sitesFolder + "/" + site.folder;
         if (!std::filesystem::is_directory(folder)) throw SiteDataError("no sample folder " + folder);
         LoadReplies(folder, replies_);
     }
@@ -213,9 +210,9 @@ RawResponse DemoSites::Notice(const RawRequest& req) {
 }
 
 std::optional<RawResponse> DemoSites::Computed(const RawRequest& req) {
-    const std::string host = req.HostName();
-    if (host == h::QingfengPage && req.path == kQingfengPath) return QingfengPage();
-    if (host == h::ToutiaoVideoApi && req.path.rfind(kHeadlineApiPath, 0) == 0) return HeadlineApi(req);
+    const sites::Site& headline = sites::SiteAt(kHeadlineSite);
+    const HeadlineApiAddress api = HeadlineApiOf(headline);
+    if (req.HostName() == api.host && req.path.rfind(api.path, 0) == 0) return HeadlineApi(req, api, headline.list.host);
     return std::nullopt;
 }
 

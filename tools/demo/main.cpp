@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         std::printf("export VELMO_CONNECT_TO=%s\n\nSample inputs (site: input):\n",
                     server.ConnectTo().c_str());
         for (const auto& s : samples)
-            std::printf("  %2d  %s:  %s\n", s.site, velmo::sites::SiteAt(s.site).list.name,
+            std::printf("  %2d  %s:  %s\n", s.site, velmo::sites::SiteAt(s.site).list.name.c_str(),
                         s.input.empty() ? "(empty)" : Escaped(s.input).c_str());
         std::fflush(stdout);
     }
