@@ -4,6 +4,8 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, and runs every fuzz target
 # for a short bounded time. Exits non-zero on any failure.
 #
+# Builds the Debian package and checks it with lintian.
+#
 #   VELMO_QUICK=1 ./test.sh     only the plain build, its suite and the end-to-end run
 #   VELMO_FUZZ_SECONDS=N        seconds per fuzz target (default 20)
 set -euo pipefail
@@ -28,6 +30,9 @@ bash tests/e2e/window-e2e.sh build/release
 if [ "${VELMO_QUICK:-0}" = "1" ]; then
   exit 0
 fi
+
+echo "== the Debian package, checked by lintian"
+bash scripts/check-package.sh build/release
 
 echo "== build and test under ASan + UBSan"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON \

@@ -5,13 +5,21 @@
 #
 # Installed: velmo and velmo-cli in bin/, the demo (below), the menu entry, the icon in the
 # hicolor theme (the SVG and 48/128/256 px renderings of it, committed; they
-# are remade with `rsvg-convert -w N -h N velmo.svg -o velmo-N.png`) and the
-# AppStream metainfo. The program writes only to the XDG folders of the user
-# who runs it, never next to its binary.
+# are remade with `rsvg-convert -w N -h N velmo.svg -o velmo-N.png`), the
+# AppStream metainfo, a manual page per program, velmo-cli's bash completion,
+# and the copyright file and changelog in Debian's formats. The program writes
+# only to the XDG folders of the user who runs it, never next to its binary.
 include(GNUInstallDirs)
 
 set(VELMO_APP_ID org.velmo.Velmo)
-set(VELMO_VERSION 1.5.0)
+# Who answers for the package: its Maintainer field and the copyright file's
+# contact. The default is a placeholder on a reserved domain until the project
+# has an address of its own.
+set(VELMO_MAINTAINER "Velmo developers <maintainers@velmo.invalid>" CACHE STRING
+    "Maintainer of the Debian package, as \"Name <address>\"")
+if(NOT VELMO_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
+  message(FATAL_ERROR "VELMO_MAINTAINER must read \"Name <user@host.domain>\", not \"${VELMO_MAINTAINER}\"")
+endif()
 # Where the README screenshots are published; the metainfo names them there.
 set(VELMO_SCREENSHOT_URL "https://velmo.invalid/docs" CACHE STRING
     "Base address of the published screenshots named in the AppStream metainfo")
@@ -29,8 +37,8 @@ endforeach()
 # and its sample folders in share/velmo/demo-sites.
 if(TARGET velmo AND TARGET velmo-demo-server)
   install(TARGETS velmo-demo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(PROGRAMS ${CMAKE_SOURCE_DIR}/resources/desktop/velmo-demo
-          DESTINATION ${CMAKE_INSTALL_BINDIR})
+  configure_file(${desktop_dir}/velmo-demo.in ${CMAKE_BINARY_DIR}/velmo-demo @ONLY)
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/velmo-demo DESTINATION ${CMAKE_INSTALL_BINDIR})
   set(demo_media ${CMAKE_BINARY_DIR}/tools/demo/media)
   install(FILES ${demo_media}/sample.mp4 ${demo_media}/sample.m4a ${demo_media}/sample.mp3
                 ${demo_media}/sample.flv ${demo_media}/cover.jpg
@@ -39,6 +47,80 @@ if(TARGET velmo AND TARGET velmo-demo-server)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/sites/
           DESTINATION ${CMAKE_INSTALL_DATADIR}/velmo/demo-sites
           PATTERN README.md EXCLUDE PATTERN .gitattributes EXCLUDE PATTERN site.toml EXCLUDE)
+  # What lintian says of the sample data, and why it stays as it is.
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME velmo)
+endif()
+
+# The changelog kept in Debian's format for a native package: its newest entry
+# is the version being built, and its date dates the manual pages.
+set(debian_dir ${CMAKE_SOURCE_DIR}/resources/debian)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${debian_dir}/changelog)
+file(STRINGS ${debian_dir}/changelog changelog_lines)
+list(GET changelog_lines 0 changelog_head)
+if(NOT changelog_head MATCHES "^velmo \\(${VELMO_VERSION}\\) [a-z]+; urgency=[a-z]+$")
+  message(FATAL_ERROR "resources/debian/changelog: the newest entry must be "
+                      "\"velmo (${VELMO_VERSION}) ...\", the version being built; it is \"${changelog_head}\"")
+endif()
+foreach(line IN LISTS changelog_lines)
+  if(line MATCHES "^ -- .+>  (.+)$")
+    set(changelog_date "${CMAKE_MATCH_1}")
+    break()
+  endif()
+endforeach()
+execute_process(COMMAND date -d "${changelog_date}" +%s OUTPUT_VARIABLE release_epoch
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE date_failed)
+if(date_failed OR NOT release_epoch)
+  message(FATAL_ERROR "resources/debian/changelog: the newest entry has no readable date")
+endif()
+
+set(doc_dir ${CMAKE_BINARY_DIR}/doc)
+add_custom_command(
+  OUTPUT ${doc_dir}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${doc_dir}
+  COMMAND gzip -9nc ${debian_dir}/changelog > ${doc_dir}/changelog.gz
+  DEPENDS ${debian_dir}/changelog
+  COMMENT "Compressing the changelog")
+configure_file(${debian_dir}/copyright.in ${doc_dir}/copyright @ONLY)
+install(FILES ${doc_dir}/copyright ${doc_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The manual pages, made from their scdoc sources; each is checked first
+# against its program's --help, so an option, command or variable that the
+# program names and its page does not stops the build.
+find_program(VELMO_SCDOC scdoc)
+if(NOT VELMO_SCDOC)
+  message(FATAL_ERROR "scdoc is missing (scripts/install-deps.sh installs it)")
+endif()
+set(man_src ${CMAKE_SOURCE_DIR}/docs/man)
+set(man_dir ${CMAKE_BINARY_DIR}/man)
+set(manuals)
+# velmo_manual(PAGE PROGRAM-FILE DEPENDS...)
+function(velmo_manual page program)
+  add_custom_command(
+    OUTPUT ${man_dir}/${page}.1.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${release_epoch}
+            bash ${man_src}/build-manual.sh ${program} ${man_src}/${page}.1.scd ${man_dir}/${page}.1.gz
+    DEPENDS ${ARGN} ${man_src}/${page}.1.scd ${man_src}/build-manual.sh ${man_src}/check-manual.sh
+    COMMENT "Manual page ${page}.1"
+    VERBATIM)
+  set(manuals ${manuals} ${man_dir}/${page}.1.gz PARENT_SCOPE)
+endfunction()
+foreach(program velmo velmo-cli velmo-demo-server)
+  if(TARGET ${program})
+    velmo_manual(${program} $<TARGET_FILE:${program}> ${program})
+  endif()
+endforeach()
+if(TARGET velmo AND TARGET velmo-demo-server)
+  velmo_manual(velmo-demo ${CMAKE_BINARY_DIR}/velmo-demo ${desktop_dir}/velmo-demo.in)
+endif()
+add_custom_target(velmo_manuals ALL DEPENDS ${manuals} ${doc_dir}/changelog.gz)
+install(FILES ${manuals} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+if(TARGET velmo-cli)
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/completion/velmo-cli
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endif()
 
 # The site files the programs carry, as the reference a user copies an
@@ -74,7 +156,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmo)
 set(CPACK_PACKAGE_VERSION ${VELMO_VERSION})
 set(CPACK_PACKAGE_VENDOR "Velmo")
-set(CPACK_PACKAGE_CONTACT "Velmo developers <velmo@localhost>")
+set(CPACK_PACKAGE_CONTACT "${VELMO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "direct media addresses of Chinese music and short-video play pages")
 set(CPACK_PACKAGE_DESCRIPTION

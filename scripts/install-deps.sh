@@ -13,24 +13,34 @@ PACKAGES=(
   libtomlplusplus-dev
   duktape-dev
   xvfb xauth xdotool xclip x11-utils imagemagick librsvg2-bin
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev scdoc
   ffmpeg libmpv-dev
   fonts-wqy-microhei
 )
+# Wanted but not needed: the test command's package check (lintian) is
+# skipped, with a line saying so, where it cannot be installed.
+OPTIONAL=(lintian)
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
-if [ ${#missing[@]} -eq 0 ]; then
+missing=() optional=()
+for p in "${PACKAGES[@]}"; do installed "$p" || missing+=("$p"); done
+for p in "${OPTIONAL[@]}"; do installed "$p" || optional+=("$p"); done
+
+if [ ${#missing[@]} -eq 0 ] && [ ${#optional[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# A failed update stops the script only when something required is missing.
+$SUDO apt-get update -qq || [ ${#missing[@]} -eq 0 ]
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+for p in "${optional[@]}"; do
+  echo "installing (optional): $p"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "$p" ||
+    echo "install-deps: $p could not be installed; what needs it is skipped" >&2
+done

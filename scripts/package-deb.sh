@@ -12,7 +12,7 @@ build=${1:-build/release}
 
 bash scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target velmo velmo-cli velmo-demo-server
+cmake --build "$build" --target velmo velmo-cli velmo-demo-server velmo_manuals
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls -t "$build"/velmo_*.deb | head -n1)
 dpkg-deb --field "$deb" Package Version Architecture Depends Recommends

@@ -1,9 +1,13 @@
 // velmo: the window program.
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include <QTimer>
 
+#include "app/ControlTable.h"
 #include "app/Lifecycle.h"
 #include "app/PlayerSlots.h"
 #include "app/Startup.h"
@@ -12,6 +16,47 @@
 #include "sites/ParseCommand.h"
 
 namespace {
+
+// The title is the original program's text; it names the version's first two parts.
+static_assert(std::string_view(velmo::app::kWindowTitle).find("-V" VELMO_TITLE_VERSION "版本") !=
+                  std::string_view::npos,
+              "the window title names another version than the project's");
+
+constexpr const char* kHelp =
+    "usage: velmo [QT-OPTIONS]\n"
+    "Opens the window that turns the play-page address of one of twenty Chinese music\n"
+    "and short-video sites, or a bare song code, into the direct address of the media\n"
+    "behind it, plays it, copies it or opens it in the browser.\n"
+    "\n"
+    "options:\n"
+    "  -h, --help      print this help and exit\n"
+    "  --version       print the program's version and exit\n"
+    "  -platform NAME  the Qt platform plugin (xcb, wayland, offscreen)\n"
+    "  -display NAME   the X display to open\n"
+    "Qt's other options are passed on to Qt.\n"
+    "\n"
+    "environment:\n"
+    "  VELMO_CONNECT_TO    comma-separated HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT\n"
+    "                      entries (libcurl's CONNECT_TO) that send requests for HOST:PORT\n"
+    "                      elsewhere; an empty HOST or PORT matches any\n"
+    "  VELMO_DOWNLOAD_DIR  where site 5 saves its file (else the XDG download folder,\n"
+    "                      else home)\n";
+
+// --help and --version are answered before Qt starts, so they work without a
+// display. Returns true when one was answered.
+bool AnsweredInfoOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--version")) {
+            std::printf("velmo %s\n", VELMO_VERSION);
+            return true;
+        }
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(kHelp, stdout);
+            return true;
+        }
+    }
+    return false;
+}
 
 // With VELMO_STARTUP_LOG set, each change of the player's state or address
 // is written there as "player: STATE ADDRESS", so a test that drives the
@@ -37,6 +82,7 @@ void WatchPlayer(QObject& owner) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AnsweredInfoOption(argc, argv)) return 0;
     velmo::DefaultParseHooks().PlayResult = &velmo::app::PlayResult;
     velmo::app::StartupOptions options;
     options.parse = [](velmo::Form& form, velmo::Desktop& desktop) {

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Installs the build into a staging folder (DESTDIR, prefix /usr) and checks
 # what a desktop sees: the programs, the menu entry, the icons in the hicolor
-# theme, the AppStream metainfo; then runs the installed programs from inside
-# their own folder with a fresh home and checks that everything they write
-# lands in the XDG folders, nothing next to the binaries.
-#   check-install.sh BUILD-DIR
+# theme, the AppStream metainfo; what Debian asks of a package: a manual page
+# per program, the copyright file, the changelog, and velmo-cli's completion;
+# every program's --version and --help without a display; then runs the
+# installed programs from inside their own folder with a fresh home and checks
+# that everything they write lands in the XDG folders, nothing next to the
+# binaries.
+#   check-install.sh BUILD-DIR VERSION
 set -euo pipefail
-build=${1:?usage: check-install.sh BUILD-DIR}
+build=${1:?usage: check-install.sh BUILD-DIR VERSION}
+version=${2:?usage: check-install.sh BUILD-DIR VERSION}
 id=org.velmo.Velmo
+programs=(velmo velmo-cli velmo-demo velmo-demo-server)
 
-for tool in desktop-file-validate appstreamcli; do
+for tool in desktop-file-validate appstreamcli dpkg-parsechangelog; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is missing (scripts/install-deps.sh installs it)"
     exit 77
@@ -47,7 +52,12 @@ expected=(
   share/icons/hicolor/128x128/apps/$id.png
   share/icons/hicolor/256x256/apps/$id.png
   share/metainfo/$id.metainfo.xml
+  share/doc/velmo/copyright
+  share/doc/velmo/changelog.gz
+  share/bash-completion/completions/velmo-cli
+  share/lintian/overrides/velmo
 )
+for program in "${programs[@]}"; do expected+=("share/man/man1/$program.1.gz"); done
 # The sample folders the demo server serves, every file of them.
 samples=$(cd "$(dirname "$0")/../../sites" && find . -type f ! -name README.md ! -name .gitattributes ! -name site.toml | sed 's|^\./||')
 [ -n "$samples" ] || fail "no sample folders found beside the script"
@@ -59,7 +69,7 @@ done
 for f in "${expected[@]}"; do
   [ -f "$usr/$f" ] || fail "missing /usr/$f"
 done
-for program in velmo velmo-cli velmo-demo velmo-demo-server; do
+for program in "${programs[@]}"; do
   [ -x "$usr/bin/$program" ] || fail "$program is not executable"
 done
 actual=$(cd "$usr" && find . -type f | sed 's|^\./||' | sort)
@@ -88,6 +98,52 @@ meta=$usr/share/metainfo/$id.metainfo.xml
 appstreamcli validate --no-net "$meta" || fail "appstreamcli validate"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" || fail "metainfo: launchable"
 [ "$(grep -c '<screenshot' "$meta")" -ge 2 ] || fail "metainfo: screenshots"
+
+# Every program answers --version and --help without a display (no DISPLAY,
+# no Qt platform chosen): exit 0, its name and the version, its usage.
+for program in "${programs[@]}"; do
+  for option in --version --help; do
+    out=$(env -i PATH=/usr/bin:/bin HOME="$work" "$usr/bin/$program" "$option" 2>&1) ||
+      fail "$program $option exits $?: $out"
+    first=${out%%$'\n'*}
+    case $option in
+      --version) want="$program $version" ;;
+      --help) want="usage: $program " ;;
+    esac
+    [[ $first == "$want"* ]] || fail "$program $option begins \"$first\", not \"$want\""
+  done
+done
+
+# The manual pages: compressed roff, titled with their program in section 1,
+# each naming the program and what it does.
+for program in "${programs[@]}"; do
+  page=$(gzip -dc "$usr/share/man/man1/$program.1.gz") || fail "$program.1.gz is not gzip"
+  grep -q "^\.TH \"$program\" \"1\"" <<<"$page" || fail "$program.1 has no .TH line for $program(1)"
+  grep -q "^\.SH NAME" <<<"$page" || fail "$program.1 has no NAME section"
+  grep -q "^$program - " <<<"$page" || fail "$program.1 does not name $program in NAME"
+done
+grep -q 'VELMO_CONNECT_TO' <(gzip -dc "$usr/share/man/man1/velmo-cli.1.gz") ||
+  fail "velmo-cli.1 does not document VELMO_CONNECT_TO"
+
+# The copyright file in Debian's machine-readable format: the project's files
+# under the GPL, version 3 or later, and the embedded script engine's notice.
+copyright=$usr/share/doc/velmo/copyright
+head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "copyright: not in the machine-readable format"
+grep -qE '^Upstream-Contact: .+ <[^@ ]+@[^@ ]+\.[^@ ]+>$' "$copyright" || fail "copyright: no contact"
+grep -A2 -x 'Files: \*' "$copyright" | grep -qx 'License: GPL-3+' || fail "copyright: Files: * is not GPL-3+"
+grep -q '/usr/share/common-licenses/GPL-3' "$copyright" || fail "copyright: no pointer to the licence text"
+grep -qx 'License: Expat' "$copyright" || fail "copyright: no Duktape licence"
+
+# The changelog of a native package, its newest entry the version built.
+gzip -dc "$usr/share/doc/velmo/changelog.gz" >"$work/changelog" || fail "changelog.gz is not gzip"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Source)" = velmo ] || fail "changelog: not velmo's"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
+  fail "changelog: the newest entry is $(dpkg-parsechangelog -l "$work/changelog" -S Version), not $version"
+
+# The completion: valid bash that registers itself for velmo-cli.
+bash -c 'source "$1" && complete -p velmo-cli' _ "$usr/share/bash-completion/completions/velmo-cli" >/dev/null ||
+  fail "the completion does not register for velmo-cli"
 
 # The installed programs, run from inside their folder with a fresh home and
 # no XDG variables: the window starting and ending, the command-line tool

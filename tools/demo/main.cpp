@@ -18,13 +18,26 @@ namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 void OnSignal(int) { stopRequested = 1; }
 
-void Usage() {
-    std::fprintf(stderr,
+void Usage(FILE* to) {
+    std::fprintf(to,
                  "usage: velmo-demo-server [--port N] [--port-file FILE] [--media DIR] [--sites DIR]\n"
                  "                         [--latest N --history N] [--quiet]\n"
-                 "Serves the demo sample sites on 127.0.0.1 (port 0 or none: a free port): the\n"
-                 "sample folders of --sites and the media files of --media (by default the\n"
-                 "installed ones, else this build's).\n");
+                 "Serves the demo sample sites on 127.0.0.1 and prints the sample inputs; point a\n"
+                 "program at it with VELMO_CONNECT_TO=::127.0.0.1:PORT. Runs until SIGINT or SIGTERM.\n"
+                 "\n"
+                 "options:\n"
+                 "  --port N          listen on port N (0 or none: a free port)\n"
+                 "  --port-file FILE  write the port to FILE once the server listens\n"
+                 "  --media DIR       the demo media files (default: the installed ones, else\n"
+                 "                    this build's)\n"
+                 "  --sites DIR       the sample folders (default: the installed ones, else the\n"
+                 "                    source tree's)\n"
+                 "  --latest N        the latest version the update notice announces (default 16)\n"
+                 "  --history N       the version it names as history (default 15); latest not\n"
+                 "                    above history makes the program end at its update check\n"
+                 "  --quiet           print nothing\n"
+                 "  -h, --help        print this help and exit\n"
+                 "  --version         print the program's version and exit\n");
 }
 
 std::string Escaped(const std::string& s) {
@@ -48,7 +61,7 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         auto next = [&]() -> std::string {
             if (i + 1 >= argc) {
-                Usage();
+                Usage(stderr);
                 std::exit(2);
             }
             return argv[++i];
@@ -60,9 +73,15 @@ int main(int argc, char** argv) {
         else if (a == "--latest") latest = next();
         else if (a == "--history") history = next();
         else if (a == "--quiet") quiet = true;
-        else {
-            Usage();
-            return a == "--help" || a == "-h" ? 0 : 2;
+        else if (a == "--help" || a == "-h") {
+            Usage(stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("velmo-demo-server %s\n", VELMO_VERSION);
+            return 0;
+        } else {
+            Usage(stderr);
+            return 2;
         }
     }
 
