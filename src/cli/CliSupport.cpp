@@ -102,6 +102,24 @@ int ParseInt(const std::string& s, std::string_view what) {
     }
 }
 
+uint64_t ParseSize(const std::string& s, std::string_view what) {
+    size_t digits = 0;
+    while (digits < s.size() && s[digits] >= '0' && s[digits] <= '9') ++digits;
+    const std::string unit = s.substr(digits);
+    int shift = unit.empty() ? 0 : unit == "K" || unit == "k" ? 10 : unit == "M" || unit == "m" ? 20
+              : unit == "G" || unit == "g" ? 30 : unit == "T" || unit == "t" ? 40 : -1;
+    uint64_t v = 0;
+    bool ok = digits > 0 && digits <= 15 && shift >= 0;
+    if (ok) {
+        v = std::stoull(s.substr(0, digits));
+        ok = v > 0 && v <= (UINT64_MAX >> shift);
+    }
+    if (!ok)
+        throw UsageError(std::string(what) + " needs a size in bytes (a K, M, G or T after it counts in 1024s), got '" +
+                         s + "'");
+    return v << shift;
+}
+
 std::string ArgBytes(const std::string& arg, const CommonOptions& o) {
     auto convert = [&](const std::string& run) {
         return o.raw ? run : GbkFromUtf8(run).str();
@@ -148,26 +166,100 @@ std::string HexOf(std::string_view bytes) {
     return h;
 }
 
+namespace {
+
+// The length of the UTF-8 character at s[i], or 0 when the bytes there are
+// none; *bad then gets how many bytes to treat as broken.
+size_t Utf8At(std::string_view s, size_t i, size_t* bad) {
+    *bad = 0;
+    size_t n = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(s.data() + i), s.size() - i, bad);
+    if (n == 0 && *bad == 0) *bad = 1;
+    return n;
+}
+
+// U+0080-U+009F: the C1 controls, which some terminals obey as escapes.
+bool IsC1(std::string_view s, size_t i, size_t n) {
+    return n == 2 && static_cast<unsigned char>(s[i]) == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0;
+}
+
+void AppendHexBytes(std::string& out, std::string_view bytes, const char* prefix) {
+    static const char* d = "0123456789abcdef";
+    for (unsigned char c : bytes) {
+        out += prefix;
+        out += d[c >> 4];
+        out += d[c & 15];
+    }
+}
+
+}  // namespace
+
+bool IsUtf8(std::string_view s) {
+    for (size_t i = 0, bad = 0; i < s.size();) {
+        size_t n = Utf8At(s, i, &bad);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 std::string JsonString(std::string_view s) {
     std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
+    for (size_t i = 0, bad = 0; i < s.size();) {
+        size_t n = Utf8At(s, i, &bad);
+        if (n == 0) {
+            AppendHexBytes(out, s.substr(i, bad), "\\\\x");
+            i += bad;
+            continue;
         }
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (n == 1) {
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                default:
+                    if (c < 0x20 || c == 0x7F) {
+                        char buf[8];
+                        std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                        out += buf;
+                    } else {
+                        out += static_cast<char>(c);
+                    }
+            }
+        } else if (IsC1(s, i, n)) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(s[i + 1]));
+            out += buf;
+        } else {
+            out.append(s.substr(i, n));
+        }
+        i += n;
     }
     return out + "\"";
+}
+
+std::string TerminalText(std::string_view s) {
+    std::string out;
+    for (size_t i = 0, bad = 0; i < s.size();) {
+        size_t n = Utf8At(s, i, &bad);
+        if (n == 0) {
+            AppendHexBytes(out, s.substr(i, bad), "\\x");
+            i += bad;
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+            // a line break as Windows texts write it
+        } else if ((n == 1 && ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F)) || IsC1(s, i, n)) {
+            AppendHexBytes(out, s.substr(i, n), "\\x");
+        } else {
+            out.append(s.substr(i, n));
+        }
+        i += n;
+    }
+    return out;
 }
 
 std::string JsonValue(std::string_view gbk, const CommonOptions& o) {

@@ -3,6 +3,7 @@
 // results as UTF-8, hex or JSON.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,9 @@ private:
 };
 
 int ParseInt(const std::string& s, std::string_view what);
+// A byte count: digits with an optional K, M, G or T (powers of 1024); a
+// usage error otherwise, and for 0.
+uint64_t ParseSize(const std::string& s, std::string_view what);
 
 // An argument as a GBK text: -e escapes applied (their bytes go in as they
 // are), the rest converted from UTF-8 unless --raw.
@@ -57,7 +61,16 @@ std::string ArgBytes(const std::string& arg, const CommonOptions& o);
 Text ArgText(const std::string& arg, const CommonOptions& o);
 
 std::string HexOf(std::string_view bytes);
+// A JSON string that is valid whatever the bytes: control characters (C0,
+// DEL, C1) as \u escapes, and each byte that is no part of well-formed
+// UTF-8 as the text \xHH. A field meant to carry exact bytes comes with a
+// "_hex" companion where they are not UTF-8.
 std::string JsonString(std::string_view utf8);
+bool IsUtf8(std::string_view s);
+// Text that came from a server or a page, made safe for a terminal or a
+// log: control bytes (C0 but tab and line feed, DEL, C1) and bytes that are
+// no UTF-8 shown as \xHH, so no escape sequence reaches the terminal.
+std::string TerminalText(std::string_view s);
 // A GBK value as a JSON string (UTF-8), or its hex with --hex.
 std::string JsonValue(std::string_view gbk, const CommonOptions& o);
 

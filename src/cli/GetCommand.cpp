@@ -1,10 +1,13 @@
 // velmo-cli get: the parse exactly as "parse" runs it, then the media address
 // in 编辑框2 saved to disk as it arrives, with a progress line on a terminal
-// and a resume of a broken-off download.
+// and a resume of a broken-off download. SIGINT and SIGTERM end it with the
+// part flushed, ready for --continue.
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "cli/Batch.h"
@@ -14,6 +17,7 @@
 #include "net/MediaDownload.h"
 #include "base/CodePage.h"
 #include "platform/Controls.h"
+#include "platform/TransferLimits.h"
 #include "sites/DownloadFile.h"
 #include "text/ListAddress.h"
 
@@ -27,8 +31,46 @@ struct GetOptions {
     std::optional<int> row;
     std::optional<std::string> folder;
     bool resume = false;
+    uint64_t maxBytes = limits::kMediaBodyBytes;
     CommonOptions common;
 };
+
+// The signal that asked us to end (0: none). The handler only records it
+// and ends the transfers; the download then flushes its part and returns,
+// and the command ends with 128 + the signal's number.
+volatile sig_atomic_t g_signal = 0;
+
+void OnEndSignal(int sig) {
+    g_signal = sig;
+    AbortTransfers();
+}
+
+// SIGINT and SIGTERM end the transfers instead of the process; a second one
+// ends the process at once.
+void CatchEndSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = &OnEndSignal;
+    sa.sa_flags = SA_RESETHAND;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+// A run ended by SIGINT or SIGTERM: it stops a batch too.
+struct Interrupted : std::runtime_error {
+    Interrupted(const std::string& message, int status) : std::runtime_error(message), status(status) {}
+    int status;
+};
+
+void ThrowIfInterrupted(const MediaDownloadResult* saved) {
+    const int sig = g_signal;
+    if (!sig) return;
+    std::string message = std::string("interrupted by ") + (sig == SIGINT ? "SIGINT" : "SIGTERM");
+    if (saved && !saved->partPath.empty())
+        message += "; the " + std::to_string(saved->partBytes) + " bytes saved so far stay in " + saved->partPath +
+                   "; run again with --continue to resume";
+    throw Interrupted(message, 128 + sig);
+}
 
 std::string Size(double bytes) {
     static const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
@@ -102,7 +144,7 @@ private:
         // Pad over whatever a longer earlier line left on the screen.
         if (line.size() < width_) line.append(width_ - line.size(), ' ');
         width_ = line.size();
-        std::fprintf(stderr, "\r%s", line.c_str());
+        std::fprintf(stderr, "\r%s", TerminalText(line).c_str());
         std::fflush(stderr);
     }
 
@@ -134,7 +176,9 @@ struct GetResult {
     std::string address, title;
 
     std::string Json() const {
-        return "{\"path\":" + JsonString(saved.path) + ",\"bytes\":" + std::to_string(saved.bytes) +
+        // A folder named in bytes that are no UTF-8 keeps them in path_hex.
+        const std::string pathHex = IsUtf8(saved.path) ? "" : ",\"path_hex\":" + JsonString(HexOf(saved.path));
+        return "{\"path\":" + JsonString(saved.path) + pathHex + ",\"bytes\":" + std::to_string(saved.bytes) +
                ",\"address\":" + JsonString(address) + ",\"title\":" + JsonString(title) +
                ",\"resumed\":" + (saved.resumed ? "true" : "false") + "}";
     }
@@ -144,6 +188,7 @@ struct GetResult {
 GetResult GetOne(int site, const Text& input, const GetOptions& g) {
     ParseResult r;
     RunParse(r, site, input, {}, g.common);
+    ThrowIfInterrupted(nullptr);
     if (r.desktop.ExitCode()) throw RunFailure("the update gate ended the program", kExitEnded);
     if (site == 8) {
         // The list row's value goes through the second parse, as 按钮3 does.
@@ -167,11 +212,19 @@ GetResult GetOne(int site, const Text& input, const GetOptions& g) {
     req.folder = g.folder ? *g.folder : DownloadFolder();
     req.title = TitleOf(r.form);
     req.resume = g.resume;
+    req.maxBytes = g.maxBytes;
     ProgressLine progress;
     req.progress = [&progress](uint64_t have, std::optional<uint64_t> total) { progress.Update(have, total); };
     GetResult result{DownloadMedia(req), shown, req.title};
     progress.Finish();
-    if (!result.saved.ok) throw RunFailure(result.saved.error, kExitDownloadFailed);
+    if (!result.saved.ok) {
+        ThrowIfInterrupted(&result.saved);
+        std::string error = result.saved.error;
+        if (result.saved.overLimit) error += " (--max-size)";
+        throw RunFailure(error, kExitDownloadFailed);
+    }
+    if (result.saved.alreadyComplete)
+        std::fprintf(stderr, "velmo-cli get: %s is already complete\n", TerminalText(result.saved.path).c_str());
     return result;
 }
 
@@ -181,42 +234,51 @@ int Get(Args& args) {
     g.row = args.IntOption("--row");
     g.folder = args.Option("-o");
     g.resume = args.Flag("--continue");
+    if (auto size = args.Option("--max-size")) g.maxBytes = ParseSize(*size, "--max-size");
     std::optional<std::string> batch = args.Option("--batch");
     g.common = args.Common();
     std::vector<std::string> pos = args.Positionals(batch ? 0 : 1, batch ? 0 : 1);
     if (g.row && *g.row < 1) throw UsageError("--row counts from 1");
     if (g.folder && g.folder->empty()) throw UsageError("-o needs a folder");
-    if (batch) {
-        if (site) throw UsageError("--batch takes the site from each line");
-        return RunBatch(*batch, g.common,
-                        [&g](int lineSite, const Text& input) { return GetOne(lineSite, input, g).Json(); });
-    }
-    if (!site) throw UsageError("--site N is required");
+    if (batch && site) throw UsageError("--batch takes the site from each line");
+    if (!batch && !site) throw UsageError("--site N is required");
+    if (site) CheckSiteNumber(*site);
+    CatchEndSignals();
     try {
+        if (batch)
+            return RunBatch(*batch, g.common,
+                            [&g](int lineSite, const Text& input) { return GetOne(lineSite, input, g).Json(); });
         GetResult result = GetOne(*site, ArgText(pos[0], g.common), g);
         // Without --json the path alone, for the shell: "$(velmo-cli get ...)".
         std::printf("%s\n", g.common.json ? result.Json().c_str() : result.saved.path.c_str());
         return 0;
     } catch (const RunFailure& f) {
-        std::fprintf(stderr, "velmo-cli get: %s\n", f.what());
+        // The message may quote the server or the page: escaped for the terminal.
+        std::fprintf(stderr, "velmo-cli get: %s\n", TerminalText(f.what()).c_str());
         if (g.common.json) std::printf("%s\n", FailureJson(f, 0).c_str());
         return f.status;
+    } catch (const Interrupted& i) {
+        std::fprintf(stderr, "velmo-cli get: %s\n", TerminalText(i.what()).c_str());
+        return i.status;
     }
 }
 
 const CommandRegistrar reg(
     "get",
-    "  get --site N [--row K] [-o DIR] [--continue] [--json] INPUT\n"
-    "  get --batch FILE [--row K] [-o DIR] [--continue]\n"
+    "  get --site N [--row K] [-o DIR] [--continue] [--max-size SIZE] [--json] INPUT\n"
+    "  get --batch FILE [--row K] [-o DIR] [--continue] [--max-size SIZE]\n"
     "      run the parse as \"parse\" does (site 8: then decode list row K, default 1)\n"
     "      and save the address in 编辑框2 into DIR (else VELMO_DOWNLOAD_DIR, else the\n"
     "      XDG download folder, else home), named after the title or the address;\n"
     "      \" (2)\", \" (3)\"... when the name is taken. The file grows as NAME.part and\n"
-    "      gets its name when complete; --continue resumes a broken-off one. Shows\n"
+    "      gets its name when complete; --continue resumes a broken-off one (or\n"
+    "      says the file is already complete). --max-size stops a file growing\n"
+    "      past SIZE bytes (K, M, G: 1024s; default 2G), keeping the part. Shows\n"
     "      progress on a terminal; prints the path, or with --json\n"
     "      {\"path\",\"bytes\",\"address\",\"title\",\"resumed\"}. Exit status 3 when the\n"
     "      parse ended the program, 4 when there is no http address to save, 5 when\n"
-    "      the download failed. --batch as for parse, one result object per line.",
+    "      the download failed. --batch as for parse, one result object per line.\n"
+    "      SIGINT or SIGTERM keeps what arrived in the part and exits 130 or 143.",
     &Get);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // velmo-cli parse: runs the parse command on an in-memory form exactly as
 // the window's button does (update gate included, nothing played), prints
 // message boxes to stderr as they come and the resulting controls at the end.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,16 +64,19 @@ std::string Json(ParseResult& r) {
 
 void PrintPlain(ParseResult& r) {
     MemoryForm& f = r.form;
-    auto line = [](const char* name, const Text& t) {
-        std::printf("%s: %s\n", name, Utf8FromGbk(t.view()).c_str());
+    // On a terminal a page's text is escaped; into a pipe it goes as it is.
+    const bool terminal = isatty(1) == 1;
+    auto shown = [terminal](const Text& t) {
+        std::string s = Utf8FromGbk(t.view());
+        return terminal ? TerminalText(s) : s;
     };
+    auto line = [&shown](const char* name, const Text& t) { std::printf("%s: %s\n", name, shown(t).c_str()); };
     line(controls::Result, f.GetText(controls::Result));
     line(controls::Title, f.GetText(controls::Title));
     line(controls::Category, f.GetText(controls::Category));
     std::printf("图片框1: %s, %zu bytes\n", f.PictureIsDefault() ? "default" : "set", f.Picture().size());
     for (const auto& row : f.ListRows())
-        std::printf("超级列表框1: %s | %s | %s\n", Utf8FromGbk(row[0].view()).c_str(),
-                    Utf8FromGbk(row[1].view()).c_str(), Utf8FromGbk(row[2].view()).c_str());
+        std::printf("超级列表框1: %s | %s | %s\n", shown(row[0]).c_str(), shown(row[1]).c_str(), shown(row[2]).c_str());
     for (const auto& o : r.desktop.Opened()) line("opened", o);
     for (const auto& file : r.files) std::printf("file: %s\n", file.c_str());
     if (r.desktop.ExitCode()) std::printf("exit_code: %d\n", *r.desktop.ExitCode());
@@ -115,16 +120,24 @@ CommandRegistrar reg("parse",
 
 }  // namespace
 
+void CheckSiteNumber(int site) {
+    if (site < 0 || site >= sites::kSiteCount)
+        throw UsageError("--site takes a number from 0 to " + std::to_string(sites::kSiteCount - 1) + ", got " +
+                         std::to_string(site));
+}
+
 void RunParse(ParseResult& r, int site, const Text& input, const std::vector<std::string>& sets,
               const CommonOptions& o) {
+    CheckSiteNumber(site);
     r.form.SetText(controls::StreamPrefix5, StreamServerPrefix());
     r.form.SetText(controls::StreamPrefix6, sites::StartText(controls::StreamPrefix6));
     for (const std::string& item : sets) ApplySet(r.form, item, o);
     r.form.SetText(controls::Address, input);
     r.form.SetComboIndex(site);
     r.desktop.onMessage = [](const RecordingDesktop::Message& m) {
-        std::fprintf(stderr, "[%s] %s\n", Utf8FromGbk(m.caption.view()).c_str(),
-                     Utf8FromGbk(m.text.view()).c_str());
+        // A page's text: nothing in it may steer the terminal.
+        std::fprintf(stderr, "[%s] %s\n", TerminalText(Utf8FromGbk(m.caption.view())).c_str(),
+                     TerminalText(Utf8FromGbk(m.text.view())).c_str());
     };
 
     ParseHooks hooks;  // no player: nothing is played

@@ -20,8 +20,13 @@ struct ParseResult {
     std::vector<std::string> files;
 };
 
+// The site numbers the parse knows, 0-19 as the help says; any other is a
+// usage error (a batch line's too).
+void CheckSiteNumber(int site);
+
 // Runs the parse command for `site` on `input` (the text of 编辑框1) after
-// the "--set CONTROL=TEXT" presets; message boxes go to stderr as they come.
+// the "--set CONTROL=TEXT" presets; message boxes go to stderr as they come,
+// escaped for the terminal. A site number out of range is a usage error.
 void RunParse(ParseResult& r, int site, const Text& input, const std::vector<std::string>& sets,
               const CommonOptions& o);
 

@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "net/ClientSupport.h"
 #include "base/CodePage.h"
@@ -169,25 +172,103 @@ NamePlan PlanName(const MediaDownloadRequest& r) {
     return plan;
 }
 
-// One download in progress: the ".part" file we hold locked and what the
-// response said about it.
+// What a download keeps on its file (an extended attribute, so it travels
+// with the file through every rename): the address, the total length and
+// the validators the server gave. A resume tells the same file from a
+// changed one by it, and a finished file is recognised by it.
+struct DownloadRecord {
+    std::string address;
+    std::optional<uint64_t> total;
+    std::string etag, lastModified;
+
+    // What If-Range may carry: a strong ETag, else the Last-Modified date.
+    std::string IfRange() const {
+        if (!etag.empty() && etag.rfind("W/", 0) != 0) return etag;
+        return lastModified;
+    }
+    // Whether what a response says names another file than this record.
+    bool Contradicts(const DownloadRecord& now) const {
+        return (total && now.total && *total != *now.total) ||
+               (!etag.empty() && !now.etag.empty() && etag != now.etag) ||
+               (!lastModified.empty() && !now.lastModified.empty() && lastModified != now.lastModified);
+    }
+    // Fills what this record lacks from a later response of the same file.
+    void Complete(const DownloadRecord& now) {
+        if (!total) total = now.total;
+        if (etag.empty()) etag = now.etag;
+        if (lastModified.empty()) lastModified = now.lastModified;
+    }
+};
+
+constexpr const char* kRecordAttribute = "user.velmo.download";
+constexpr const char* kRecordMagic = "velmo-download 1";
+
+// A value kept in the record: none when it holds a control byte (the record
+// is line-based, and If-Range must not carry one) or is unreasonably long.
+std::string Keepable(std::string_view v, size_t maxBytes) {
+    if (v.size() > maxBytes) return {};
+    for (unsigned char c : v)
+        if (c < 0x20 || c == 0x7F) return {};
+    return std::string(v);
+}
+
+std::string EncodeRecord(const DownloadRecord& r) {
+    return std::string(kRecordMagic) + "\n" + r.address + "\n" + (r.total ? std::to_string(*r.total) : "") + "\n" +
+           r.etag + "\n" + r.lastModified;
+}
+
+std::optional<DownloadRecord> DecodeRecord(std::string_view v) {
+    std::vector<std::string_view> f;
+    for (size_t pos = 0;;) {
+        size_t nl = v.find('\n', pos);
+        f.push_back(v.substr(pos, nl == std::string_view::npos ? nl : nl - pos));
+        if (nl == std::string_view::npos) break;
+        pos = nl + 1;
+    }
+    if (f.size() != 5 || f[0] != kRecordMagic) return std::nullopt;
+    DownloadRecord r{std::string(f[1]), std::nullopt, std::string(f[3]), std::string(f[4])};
+    if (!f[2].empty() && !(r.total = ParseCount(f[2]))) return std::nullopt;
+    return r;
+}
+
+std::optional<DownloadRecord> ReadRecord(int fd) {
+    char buf[4096];
+    ssize_t n = fgetxattr(fd, kRecordAttribute, buf, sizeof buf);
+    if (n < 0) return std::nullopt;
+    return DecodeRecord(std::string_view(buf, static_cast<size_t>(n)));
+}
+
+// A file system without extended attributes keeps no record: the download
+// still works, a resume of it then goes without If-Range.
+void WriteRecord(int fd, const DownloadRecord& r) {
+    const std::string v = EncodeRecord(r);
+    (void)fsetxattr(fd, kRecordAttribute, v.data(), v.size(), 0);
+}
+
+// A file the download writes, held locked: the named ".part" file or a
+// restart written beside it.
 class PartFile {
 public:
-    ~PartFile() {
-        if (fd_ >= 0) close(fd_);
-    }
+    PartFile() = default;
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+    ~PartFile() { Close(); }
 
-    // Opens and locks folder/name for writing; false when the name cannot be
-    // used (a link or no regular file there, or another run holds it).
-    // `error` is set only when the folder itself refuses the file.
+    // Opens and locks an existing or new file at path; false when the name
+    // cannot be used: a symlink, no regular file, a file with more than one
+    // link (writing it would change a file elsewhere), another run holding
+    // it, or the name replaced while we opened it. `error` is set only when
+    // the folder itself refuses the file.
     bool Open(const std::string& path, std::string& error) {
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) {
             if (errno != ELOOP) error = "cannot create " + path + ": " + std::strerror(errno);
             return false;
         }
-        struct stat st{};
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        struct stat st{}, named{};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+            lstat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino ||
+            lseek(fd, st.st_size, SEEK_SET) < 0) {  // bytes go on after what is there
             close(fd);
             return false;
         }
@@ -197,17 +278,89 @@ public:
         return true;
     }
 
+    // A new empty file in the folder under no name of its own yet (a
+    // temporary name where the file system cannot make unnamed files).
+    bool Create(const std::string& folder, std::string& error) {
+        folder_ = folder;
+        int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::string name = folder + "/.velmo-restart-XXXXXX";
+            fd = mkostemp(name.data(), O_CLOEXEC);
+            if (fd >= 0) {
+                tempPath_ = name;
+                fchmod(fd, 0644);
+            }
+        }
+        if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            error = "cannot create a file in " + folder + ": " + std::strerror(errno);
+            if (fd >= 0) close(fd);
+            return false;
+        }
+        fd_ = fd;
+        have_ = 0;
+        return true;
+    }
+
+    // Puts a file made by Create under path in one step, replacing the file
+    // there. Its lock comes along: no other run can take it up meanwhile.
+    bool MoveOver(const std::string& path) {
+        std::string from = tempPath_;
+        if (from.empty()) {
+            // An unnamed file gets a passing name first: rename is the only
+            // step that replaces a name at once.
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+            for (int i = 0; from.empty() && i < 100; ++i) {
+                std::string name = folder_ + "/.velmo-swap-" + std::to_string(getpid()) + "-" + std::to_string(i);
+                if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) from = name;
+                else if (errno != EEXIST) return false;
+            }
+            if (from.empty()) return false;
+        }
+        if (rename(from.c_str(), path.c_str()) != 0) {
+            int e = errno;
+            if (tempPath_.empty()) unlink(from.c_str());
+            errno = e;
+            return false;
+        }
+        tempPath_.clear();
+        path_ = path;
+        return true;
+    }
+
+    // A file of our own that never got its name: gone.
+    void Discard() {
+        if (!tempPath_.empty()) unlink(tempPath_.c_str());
+        tempPath_.clear();
+        Close();
+    }
+
+    // Takes over another file, closing (and so unlocking) this one.
+    void TakeOver(PartFile& other) {
+        Close();
+        std::swap(fd_, other.fd_);
+        path_ = std::move(other.path_);
+        tempPath_ = std::move(other.tempPath_);
+        folder_ = std::move(other.folder_);
+        have_ = other.have_;
+        buffer_ = std::move(other.buffer_);
+    }
+
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
     // The bytes the file holds, those still in the buffer included.
     uint64_t have() const { return have_; }
+    // The bytes really on disk (fewer than have() after a failed write).
+    uint64_t OnDisk() const {
+        struct stat st{};
+        return fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    }
 
     // Appends through a buffer: the network hands over pieces of a few
     // KiB, the disk is written a MiB at a time.
     bool Write(std::string_view piece) {
-        have_ += piece.size();
         if (buffer_.size() + piece.size() > kBuffer && !Flush()) return false;
-        if (piece.size() >= kBuffer) return WriteAll(fd_, piece.data(), piece.size());
+        have_ += piece.size();
+        if (piece.size() >= kBuffer) return Written(WriteAll(fd_, piece.data(), piece.size()));
         buffer_.append(piece);
         return true;
     }
@@ -215,24 +368,342 @@ public:
     bool Flush() {
         bool ok = WriteAll(fd_, buffer_.data(), buffer_.size());
         buffer_.clear();
-        return ok;
+        return Written(ok);
     }
 
+    // Empties a file of this run's own making.
     bool Truncate() {
         have_ = 0;
         buffer_.clear();
         return ftruncate(fd_, 0) == 0 && lseek(fd_, 0, SEEK_SET) == 0;
     }
 
+    std::optional<DownloadRecord> Record() const { return ReadRecord(fd_); }
+    void SetRecord(const DownloadRecord& r) const { WriteRecord(fd_, r); }
+
     void Reserve() { buffer_.reserve(kBuffer); }
 
 private:
+    // After a failed write the count follows the disk, so a later message
+    // and a resume both start from what is really there.
+    bool Written(bool ok) {
+        if (!ok) {
+            int e = errno;
+            have_ = OnDisk();
+            lseek(fd_, static_cast<off_t>(have_), SEEK_SET);
+            errno = e;
+        }
+        return ok;
+    }
+
+    void Close() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
     static constexpr size_t kBuffer = 1 << 20;
     int fd_ = -1;
-    std::string path_;
+    std::string path_;      // the name it is held under ("" for a restart not yet in place)
+    std::string tempPath_;  // a restart's temporary name, when it has one
+    std::string folder_;
     uint64_t have_ = 0;
     std::string buffer_;
 };
+
+// Requests for the rest of a file that arrives in short parts, at most: a
+// server that sends a byte per answer cannot keep a download going for ever.
+constexpr int kMaxRounds = 100;
+
+// One download: the named part, a restart beside it while one runs, and
+// the rounds of requests until the file is whole or the download fails.
+class Download {
+public:
+    Download(const MediaDownloadRequest& r, const CrackedUrl& url, PartFile& part, std::string folder)
+        : r_(r), url_(url), folder_(std::move(folder)), maxBytes_(r.maxBytes ? r.maxBytes : MaxBodyBytes()) {
+        part_.TakeOver(part);
+    }
+
+    // Fetches until the part holds the whole file; on success the part is
+    // flushed and synced, ready to get its name.
+    bool Run(MediaDownloadResult& out);
+
+    PartFile& part() { return part_; }
+    const std::string& contentType() const { return contentType_; }
+    bool brokenOff() const { return brokenOff_; }
+
+private:
+    enum class Outcome { Complete, Again, Restart, Failed };
+
+    // What one response did.
+    struct Round {
+        bool begun = false;
+        int status = 0;
+        std::optional<uint64_t> end;  // a 206: where its range ends
+        bool whole = false;           // a 416 saying the part is already the whole file
+        bool restart = false;         // the server's file is not the one the part holds
+        bool stoppedAtEnd = false;    // we ended a 206 that ran past its range
+        uint64_t bytes = 0;
+        std::string refusal;
+    };
+
+    PartFile& Target() { return fresh_ ? *fresh_ : part_; }
+    HttpRequest Request(uint64_t offset) const;
+    Outcome OneRound();
+    bool Begin(const HttpResponse& head);
+    bool Take(std::string_view piece);
+    bool StartFresh();
+    bool Swap();
+    bool Refuse(std::string why) {
+        round_.refusal = std::move(why);
+        return false;
+    }
+    std::string WriteError(const PartFile& f) const {
+        return "cannot write " + (f.path().empty() ? folder_ : f.path()) + ": " + std::strerror(errno);
+    }
+    std::string OverLimit() {
+        overLimit_ = true;
+        return "the file is larger than the size limit of " + SizeText(maxBytes_);
+    }
+    std::optional<uint64_t> Total() const { return record_ ? record_->total : std::nullopt; }
+
+    const MediaDownloadRequest& r_;
+    const CrackedUrl& url_;
+    std::string folder_;
+    uint64_t maxBytes_;
+    PartFile part_;
+    std::unique_ptr<PartFile> fresh_;       // a restart, until it overtakes the part
+    std::optional<DownloadRecord> record_;  // the file the target's bytes begin, when known
+    bool resumed_ = false;                  // the old part's bytes are the file's start
+    bool overLimit_ = false;
+    std::string contentType_;
+    Round round_;
+    std::string error_;
+    bool brokenOff_ = false;  // the failure was the transfer breaking off, not a refusal
+};
+
+HttpRequest Download::Request(uint64_t offset) const {
+    HttpRequest req;
+    req.https = url_.https;
+    req.host = url_.host;
+    req.port = url_.port;
+    req.path = url_.path;
+    req.timeouts = {0, 60000, 30000, 30000};  // the page clients' own limits
+    req.cookies = ProcessCookieStore();
+    if (offset > 0) {
+        req.headers = "Range: bytes=" + std::to_string(offset) + "-";
+        // A server whose file changed answers the whole new file instead of
+        // a part that would not fit the old one.
+        if (record_ && !record_->IfRange().empty()) req.headers += "\r\nIf-Range: " + record_->IfRange();
+    }
+    return req;
+}
+
+// A restart goes into a file of its own beside the part, so the part stays
+// as it was until the restart has overtaken it.
+bool Download::StartFresh() {
+    resumed_ = false;
+    record_.reset();
+    if (fresh_) {
+        if (fresh_->Truncate()) return true;
+        return Refuse(WriteError(*fresh_));
+    }
+    auto f = std::make_unique<PartFile>();
+    std::string error;
+    if (!f->Create(folder_, error)) return Refuse(error);
+    f->Reserve();
+    fresh_ = std::move(f);
+    return true;
+}
+
+// The restart has overtaken the part (or is whole): it takes the part's
+// name and the old part is gone.
+bool Download::Swap() {
+    if (!fresh_->Flush()) return Refuse(WriteError(*fresh_));
+    if (!fresh_->MoveOver(part_.path()))
+        return Refuse("cannot replace " + part_.path() + ": " + std::strerror(errno));
+    part_.TakeOver(*fresh_);
+    fresh_.reset();
+    return true;
+}
+
+// Checks a response's head before its first byte lands in a file.
+bool Download::Begin(const HttpResponse& head) {
+    round_.begun = true;
+    round_.status = head.status;
+    DownloadRecord now;
+    now.address = Keepable(r_.address.view(), 2048);
+    now.etag = Keepable(HeaderValue(head.headers, "ETag").value_or(""), 512);
+    now.lastModified = Keepable(HeaderValue(head.headers, "Last-Modified").value_or(""), 512);
+    contentType_ = HeaderValue(head.headers, "Content-Type").value_or("");
+    std::optional<uint64_t> length;
+    if (auto v = HeaderValue(head.headers, "Content-Length")) length = ParseCount(*v);
+    const std::string rangeText = HeaderValue(head.headers, "Content-Range").value_or("");
+    auto range = ParseContentRange(rangeText);
+    const uint64_t have = Target().have();
+
+    if (head.status == 200) {
+        // The whole file from its first byte.
+        now.total = length;
+        if (length && *length > maxBytes_) return Refuse(OverLimit());
+        if (have > 0 && !StartFresh()) return false;
+        record_ = now;
+        Target().SetRecord(now);
+        return true;
+    }
+    if (head.status == 206) {
+        if (!range || !range->first || *range->first != have)
+            return Refuse("the server sent a part that does not continue the " + SizeText(have) +
+                          " already saved (Content-Range: " + (rangeText.empty() ? "none" : rangeText) + ")");
+        now.total = range->total;
+        if (have > 0 && record_ && record_->Contradicts(now)) {
+            round_.restart = true;  // another file now: never spliced onto the old start
+            return false;
+        }
+        if (have == 0 || !record_) record_ = now;
+        else record_->Complete(now);
+        if (record_->total && *record_->total > maxBytes_) return Refuse(OverLimit());
+        Target().SetRecord(*record_);
+        round_.end = *range->last + 1;
+        return true;
+    }
+    // Asked for what lies past the end: the part may be the whole file.
+    if (head.status == 416 && have > 0 && range && !range->first && range->total) {
+        if (*range->total == have && !(Total() && *Total() != have)) {
+            round_.whole = true;
+            return true;
+        }
+        round_.restart = true;  // the file is now shorter than the part
+        return false;
+    }
+    return Refuse("the server answered " + std::to_string(head.status) + " instead of the file");
+}
+
+bool Download::Take(std::string_view piece) {
+    if (round_.whole) return true;  // the 416's own page
+    PartFile& t = Target();
+    if (round_.end && piece.size() > *round_.end - t.have()) {
+        // Bytes past the range a 206 named belong nowhere we know.
+        piece = piece.substr(0, *round_.end - t.have());
+        round_.stoppedAtEnd = true;
+    }
+    if (t.have() + piece.size() > maxBytes_) {
+        // The part keeps the file's start up to the limit: a later run with
+        // a larger one goes on from there.
+        if (!t.Write(piece.substr(0, maxBytes_ - t.have()))) return Refuse(WriteError(t));
+        return Refuse(OverLimit());
+    }
+    if (!t.Write(piece)) return Refuse(WriteError(t));
+    round_.bytes += piece.size();
+    if (fresh_ && fresh_->have() > part_.have() && !Swap()) return false;
+    if (r_.progress) r_.progress(Target().have(), Total());
+    return !round_.stoppedAtEnd;
+}
+
+Download::Outcome Download::OneRound() {
+    const uint64_t offset = Target().have();
+    HttpRequest req = Request(offset);
+    round_ = Round{};
+    req.bodySink = [this](const HttpResponse& head, std::string_view piece) {
+        if (!round_.begun && !Begin(head)) return false;
+        return Take(piece);
+    };
+    HttpResponse resp = HttpPerform(req);
+    const bool arrived = resp.failure == HttpFailure::None || round_.stoppedAtEnd;
+    if (resp.failure == HttpFailure::None && !round_.begun) Begin(resp);  // a response without a body
+    // What the buffer holds goes to the file whatever happened: a broken-off
+    // transfer keeps every byte that arrived, for a resume.
+    if (!Target().Flush() && round_.refusal.empty()) round_.refusal = WriteError(Target());
+    if (!round_.refusal.empty()) {
+        error_ = round_.refusal;
+        return Outcome::Failed;
+    }
+    if (round_.restart) return Outcome::Restart;
+    if (!arrived) {
+        error_ = "the download failed: " + (resp.error.empty() ? std::string("no response") : resp.error);
+        brokenOff_ = round_.begun;
+        return Outcome::Failed;
+    }
+    if (round_.whole) return Outcome::Complete;
+    const uint64_t have = Target().have();
+    if (Total() ? have == *Total() : round_.status == 200) return Outcome::Complete;
+    if (round_.bytes == 0) {
+        error_ = "the server sent no more of the file after " + SizeText(have) +
+                 (Total() ? " of " + SizeText(*Total()) : std::string());
+        return Outcome::Failed;
+    }
+    return Outcome::Again;
+}
+
+bool Download::Run(MediaDownloadResult& out) {
+    part_.Reserve();
+    if (r_.resume && part_.have() > 0) {
+        record_ = part_.Record();
+        resumed_ = true;  // until the server makes us start over
+    } else if (part_.have() > 0 && !StartFresh()) {
+        // A part a plain run finds is left as it is until the new download overtakes it.
+        out.error = round_.refusal;
+        return false;
+    }
+    if (r_.progress) r_.progress(Target().have(), Total());
+    for (int round = 0;; ++round) {
+        if (round == kMaxRounds) {
+            error_ = "the server kept sending the file in short parts (" + std::to_string(kMaxRounds) + " requests)";
+            brokenOff_ = true;
+            break;
+        }
+        Outcome o = OneRound();
+        if (o == Outcome::Again) continue;
+        if (o == Outcome::Restart) {
+            if (StartFresh()) continue;
+            error_ = round_.refusal;
+            break;
+        }
+        if (o == Outcome::Failed) break;
+        // Complete: a restart that never overtook the part replaces it now,
+        // then to disk.
+        if (fresh_ && !Swap()) {
+            error_ = round_.refusal;
+            break;
+        }
+        if (fsync(part_.fd()) != 0) {
+            error_ = WriteError(part_);
+            break;
+        }
+        out.resumed = resumed_;
+        return true;
+    }
+    // Failed: a restart that did not overtake the part goes; the part stays.
+    if (fresh_) {
+        fresh_->Discard();
+        fresh_.reset();
+    }
+    out.error = error_;
+    out.overLimit = overLimit_;
+    return false;
+}
+
+// With resume and no part left: the file a finished run of this address
+// saved, when it is there whole (its record names the address, and its
+// length is the total).
+std::optional<std::string> FinishedEarlier(const MediaDownloadRequest& r, const NamePlan& plan,
+                                           const std::function<std::string(const std::string&)>& pathOf) {
+    for (int n = 1; n <= kMaxNumber; ++n) {
+        const std::string path = pathOf(plan.Name(n, plan.ext));
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) {
+            if (errno == ENOENT) return std::nullopt;
+            continue;
+        }
+        struct stat st{};
+        std::optional<DownloadRecord> record = ReadRecord(fd);
+        bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && record && !record->address.empty() &&
+                     record->address == r.address.view() && record->total &&
+                     *record->total == static_cast<uint64_t>(st.st_size);
+        close(fd);
+        if (whole) return path;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -321,10 +792,21 @@ MediaDownloadResult DownloadMedia(const MediaDownloadRequest& r) {
     auto pathOf = [&](const std::string& name) { return folder + "/" + name; };
 
     // The file to write: with resume the first free name whose ".part" is
-    // there, else the first free name at all.
+    // there, else (a finished file of this address aside) the first free
+    // name at all.
     PartFile part;
     int number = 0;
     for (int pass = r.resume ? 0 : 1; pass < 2 && !number; ++pass) {
+        if (pass == 1 && r.resume) {
+            if (std::optional<std::string> done = FinishedEarlier(r, plan, pathOf)) {
+                struct stat st{};
+                out.ok = out.alreadyComplete = out.resumed = stat(done->c_str(), &st) == 0;
+                out.path = *done;
+                out.bytes = static_cast<uint64_t>(st.st_size);
+                if (!out.ok) out.error = "cannot read " + *done + ": " + std::strerror(errno);
+                return out;
+            }
+        }
         for (int n = 1; n <= kMaxNumber; ++n) {
             const std::string final = pathOf(plan.Name(n, plan.ext));
             if (Exists(final)) continue;
@@ -340,122 +822,43 @@ MediaDownloadResult DownloadMedia(const MediaDownloadRequest& r) {
         out.error = "no free file name for " + plan.Name(1, plan.ext) + " in " + folder;
         return out;
     }
-    if (!r.resume && !part.Truncate()) {
-        out.error = "cannot write " + part.path() + ": " + std::strerror(errno);
-        return out;
-    }
-    const uint64_t offset = part.have();
 
-    HttpRequest req;
-    req.https = url->https;
-    req.host = url->host;
-    req.port = url->port;
-    req.path = url->path;
-    req.timeouts = {0, 60000, 30000, 30000};  // the page clients' own limits
-    req.cookies = ProcessCookieStore();
-    if (offset > 0) req.headers = "Range: bytes=" + std::to_string(offset) + "-";
-
-    bool begun = false, discard = false;
-    std::optional<uint64_t> total;
-    std::string refusal;
-    // Checks the response head before its first byte lands in the file.
-    auto begin = [&](const HttpResponse& head) {
-        begun = true;
-        std::optional<uint64_t> length;
-        if (auto v = HeaderValue(head.headers, "Content-Length")) length = ParseCount(*v);
-        if (head.status == 200) {
-            if (offset > 0 && !part.Truncate()) {
-                refusal = "cannot write " + part.path() + ": " + std::strerror(errno);
-                return false;
-            }
-            out.resumed = false;
-            total = length;
-            return true;
-        }
-        auto range = ParseContentRange(HeaderValue(head.headers, "Content-Range").value_or(""));
-        if (head.status == 206) {
-            if (!range || !range->first || *range->first != offset) {
-                refusal = "the server sent a part that does not continue the " + SizeText(offset) +
-                          " already saved (Content-Range: " +
-                          HeaderValue(head.headers, "Content-Range").value_or("none") + ")";
-                return false;
-            }
-            if (lseek(part.fd(), static_cast<off_t>(offset), SEEK_SET) < 0) {
-                refusal = "cannot write " + part.path() + ": " + std::strerror(errno);
-                return false;
-            }
-            out.resumed = offset > 0;
-            total = range->total ? range->total : length ? std::optional(offset + *length) : std::nullopt;
-            return true;
-        }
-        // Asked for what lies past the end: the saved part is the whole file.
-        if (head.status == 416 && offset > 0 && range && !range->first && range->total == offset) {
-            out.resumed = true;
-            total = offset;
-            discard = true;
-            return true;
-        }
-        refusal = "the server answered " + std::to_string(head.status) + " instead of the file";
-        return false;
-    };
-    req.bodySink = [&](const HttpResponse& head, std::string_view piece) {
-        if (!begun && !begin(head)) return false;
-        if (discard) return true;
-        if (!part.Write(piece)) {
-            refusal = "cannot write " + part.path() + ": " + std::strerror(errno);
-            return false;
-        }
-        if (r.progress) r.progress(part.have(), total);
-        return true;
-    };
-    if (r.progress) r.progress(offset, std::nullopt);
-    part.Reserve();
-
-    HttpResponse resp = HttpPerform(req);
-    bool ok = resp.failure == HttpFailure::None && (begun || begin(resp));
-
-    // What the buffer holds goes to the file whatever happened: a broken-off
-    // transfer keeps every byte that arrived, for a resume.
-    if (!part.Flush() && ok) {
-        ok = false;
-        refusal = "cannot write " + part.path() + ": " + std::strerror(errno);
-    }
+    Download d(r, *url, part, folder);
+    bool ok = d.Run(out);
+    PartFile& done = d.part();
     std::string finalPath;
     if (ok) {
-        // Complete: to disk, then into place under the first free name.
-        if (fsync(part.fd()) != 0) {
-            ok = false;
-            refusal = "cannot write " + part.path() + ": " + std::strerror(errno);
-        }
-    }
-    if (ok) {
+        // Complete: into place under the first free name.
         std::string ext = plan.ext;
-        if (ext.empty()) ext = ExtensionForContentType(HeaderValue(resp.headers, "Content-Type").value_or(""));
+        if (ext.empty()) ext = ExtensionForContentType(d.contentType());
         ok = false;
         for (int n = number; n <= kMaxNumber && !ok; ++n) {
             finalPath = pathOf(plan.Name(n, ext));
-            if (RenameNoReplace(part.path(), finalPath)) ok = true;
+            if (RenameNoReplace(done.path(), finalPath)) ok = true;
             else if (errno != EEXIST) break;
         }
-        if (!ok) refusal = "cannot move " + part.path() + " into place: " + std::strerror(errno);
+        if (!ok) out.error = "cannot move " + done.path() + " into place: " + std::strerror(errno);
     }
     if (ok) {
         out.ok = true;
         out.path = finalPath;
-        out.bytes = part.have();
+        out.bytes = done.have();
         return out;
     }
 
-    if (!refusal.empty()) out.error = refusal;
-    else out.error = "the download failed: " + (resp.error.empty() ? std::string("no response") : resp.error);
-    if (part.have() == 0) {
-        unlink(part.path().c_str());
+    // What the part really holds, which after a failed write may be less
+    // than what arrived.
+    const uint64_t kept = done.OnDisk();
+    if (kept == 0) {
+        unlink(done.path().c_str());
+        out.resumed = false;
     } else {
-        out.partPath = part.path();
-        if (begun && refusal.empty())
-            out.error += " after " + SizeText(part.have()) + "; run again with --continue to resume";
+        out.partPath = done.path();
+        out.partBytes = kept;
+        if (d.brokenOff())
+            out.error += " after " + SizeText(kept) + "; run again with --continue to resume";
         else
-            out.error += "; the " + SizeText(part.have()) + " saved so far stay in " + part.path();
+            out.error += "; the " + SizeText(kept) + " saved so far stay in " + done.path();
     }
     return out;
 }
