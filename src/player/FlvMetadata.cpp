@@ -1,6 +1,7 @@
 // AMF0 reading of an FLV's onMetaData and the fetch of the file's start.
 #include "player/FlvMetadata.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -46,7 +47,7 @@ public:
         switch (type) {
         case 0: {  // number
             double d = Number();
-            if (depth == 1 && key == "duration") m.duration = d;
+            if (depth == 1 && key == "duration" && Usable(d)) m.duration = d;
             break;
         }
         case 1: U(1); break;                              // boolean
@@ -60,7 +61,10 @@ public:
             for (uint32_t i = 0; i < n && ok_; ++i) {
                 if (keep && pos_ < b_.size() && b_[pos_] == 0) {
                     U(1);
-                    m.filepositions.push_back(Number());
+                    // A hostile file's NaN, infinity or negative offset would
+                    // end up in a "?start=" address: it is left out.
+                    double d = Number();
+                    if (ok_ && Usable(d)) m.filepositions.push_back(d);
                 } else {
                     Value(m, std::string(), depth + 1, false);
                 }
@@ -85,6 +89,9 @@ public:
     }
 
 private:
+    // A time or a byte position: finite and not negative.
+    static bool Usable(double d) { return std::isfinite(d) && d >= 0; }
+
     bool Need(size_t n) {
         if (!ok_ || b_.size() - pos_ < n) {
             ok_ = false;

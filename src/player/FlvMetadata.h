@@ -10,6 +10,7 @@
 
 namespace velmo::player {
 
+// Every number kept is finite and not negative; others are left out.
 struct FlvMetadata {
     std::optional<double> duration;
     std::vector<double> filepositions;  // keyframes.filepositions; empty: no table

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "platform/UrlCache.h"
 #include "platform/media/MediaAddress.h"
@@ -139,6 +140,40 @@ TEST(FlvMetadataTest, ReadsTheDurationAndTheKeyframePositions) {
     deep.Str("onMetaData");
     for (int i = 0; i < 5000; ++i) deep.b += '\x03', deep.Key("a");
     EXPECT_FALSE(ParseFlvMetadata(FlvWithScript(deep.b)));
+}
+
+TEST(FlvMetadataTest, NumbersNoSeekCanUseAreLeftOut) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double duration;
+        std::vector<double> positions;
+        std::optional<double> keptDuration;
+        std::vector<double> kept;
+    } cases[] = {
+        {"sound numbers", 30, {0, 13, 4567}, 30, {0, 13, 4567}},
+        {"NaN", std::nan(""), {std::nan(""), 13}, std::nullopt, {13}},
+        {"infinities", inf, {inf, -inf, 13}, std::nullopt, {13}},
+        {"negative", -1, {-5, 13, -0.5}, std::nullopt, {13}},
+    };
+    for (const Case& c : cases) {
+        Amf m;
+        m.Str("onMetaData");
+        m.b += '\x03';
+        m.Key("duration").Num(c.duration);
+        m.Key("keyframes");
+        m.b += '\x03';
+        m.Key("filepositions");
+        m.b += '\x0a';
+        m.U(static_cast<uint32_t>(c.positions.size()), 4);
+        for (double p : c.positions) m.Num(p);
+        m.End();
+        m.End();
+        auto md = ParseFlvMetadata(FlvWithScript(m.b));
+        ASSERT_TRUE(md) << c.name;
+        EXPECT_EQ(md->duration, c.keptDuration) << c.name;
+        EXPECT_EQ(md->filepositions, c.kept) << c.name;
+    }
 }
 
 TEST(FlvMetadataTest, TheTestClipCarriesAKeyframeTable) {
