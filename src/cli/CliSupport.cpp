@@ -168,18 +168,26 @@ std::string HexOf(std::string_view bytes) {
 
 namespace {
 
-// The length of the UTF-8 character at s[i], or 0 when the bytes there are
-// none; *bad then gets how many bytes to treat as broken.
-size_t Utf8At(std::string_view s, size_t i, size_t* bad) {
-    *bad = 0;
-    size_t n = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(s.data() + i), s.size() - i, bad);
-    if (n == 0 && *bad == 0) *bad = 1;
-    return n;
+// Walks s one UTF-8 character at a time: `each(piece, broken)` gets each
+// character, or each run of bytes that forms none (broken).
+template <typename Each>
+void ForEachCharacter(std::string_view s, Each each) {
+    for (size_t i = 0; i < s.size();) {
+        size_t bad = 0;
+        size_t n = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(s.data() + i), s.size() - i, &bad);
+        const bool broken = n == 0;
+        if (broken) n = bad ? bad : 1;
+        each(s.substr(i, n), broken);
+        i += n;
+    }
 }
 
-// U+0080-U+009F: the C1 controls, which some terminals obey as escapes.
-bool IsC1(std::string_view s, size_t i, size_t n) {
-    return n == 2 && static_cast<unsigned char>(s[i]) == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0;
+// C0 controls, DEL, and U+0080-U+009F (the C1 controls, which some
+// terminals obey as escapes).
+bool IsControl(std::string_view ch) {
+    const auto c = static_cast<unsigned char>(ch[0]);
+    if (ch.size() == 1) return c < 0x20 || c == 0x7F;
+    return ch.size() == 2 && c == 0xC2 && static_cast<unsigned char>(ch[1]) < 0xA0;
 }
 
 void AppendHexBytes(std::string& out, std::string_view bytes, const char* prefix) {
@@ -194,71 +202,48 @@ void AppendHexBytes(std::string& out, std::string_view bytes, const char* prefix
 }  // namespace
 
 bool IsUtf8(std::string_view s) {
-    for (size_t i = 0, bad = 0; i < s.size();) {
-        size_t n = Utf8At(s, i, &bad);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
+    bool ok = true;
+    ForEachCharacter(s, [&ok](std::string_view, bool broken) { ok = ok && !broken; });
+    return ok;
 }
 
 std::string JsonString(std::string_view s) {
     std::string out = "\"";
-    for (size_t i = 0, bad = 0; i < s.size();) {
-        size_t n = Utf8At(s, i, &bad);
-        if (n == 0) {
-            AppendHexBytes(out, s.substr(i, bad), "\\\\x");
-            i += bad;
-            continue;
+    ForEachCharacter(s, [&out](std::string_view ch, bool broken) {
+        if (broken) return AppendHexBytes(out, ch, "\\\\x");
+        switch (ch[0]) {
+            case '"': out += "\\\""; return;
+            case '\\': out += "\\\\"; return;
+            case '\n': out += "\\n"; return;
+            case '\r': out += "\\r"; return;
+            case '\t': out += "\\t"; return;
         }
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (n == 1) {
-            switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                default:
-                    if (c < 0x20 || c == 0x7F) {
-                        char buf[8];
-                        std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                        out += buf;
-                    } else {
-                        out += static_cast<char>(c);
-                    }
-            }
-        } else if (IsC1(s, i, n)) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(s[i + 1]));
-            out += buf;
-        } else {
-            out.append(s.substr(i, n));
+        if (!IsControl(ch)) {
+            out += ch;
+            return;
         }
-        i += n;
-    }
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(ch.back()));
+        out += buf;
+    });
     return out + "\"";
 }
 
 std::string TerminalText(std::string_view s) {
     std::string out;
-    for (size_t i = 0, bad = 0; i < s.size();) {
-        size_t n = Utf8At(s, i, &bad);
-        if (n == 0) {
-            AppendHexBytes(out, s.substr(i, bad), "\\x");
-            i += bad;
-            continue;
-        }
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
-            // a line break as Windows texts write it
-        } else if ((n == 1 && ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F)) || IsC1(s, i, n)) {
-            AppendHexBytes(out, s.substr(i, n), "\\x");
+    bool cr = false;  // a CR held back: before a LF it is a line break as Windows texts write it
+    ForEachCharacter(s, [&](std::string_view ch, bool broken) {
+        if (cr && ch != "\n") out += "\\x0d";
+        cr = !broken && ch == "\r";
+        if (cr || (!broken && (ch == "\n" || ch == "\t"))) {
+            if (!cr) out += ch;
+        } else if (broken || IsControl(ch)) {
+            AppendHexBytes(out, ch, "\\x");
         } else {
-            out.append(s.substr(i, n));
+            out += ch;
         }
-        i += n;
-    }
+    });
+    if (cr) out += "\\x0d";
     return out;
 }
 
