@@ -32,10 +32,12 @@ function(velmo_executable name)
 endfunction()
 
 # velmo_test(NAME SOURCES... [LIBS libs...]): a GoogleTest executable whose
-# cases CTest discovers when the tests run (not at build time).
+# cases CTest discovers when the tests run (not at build time). Each clears
+# the proxy variables as it starts (tests/support/DirectConnections.cpp).
 function(velmo_test name)
   cmake_parse_arguments(V "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${V_SOURCES} ${V_UNPARSED_ARGUMENTS})
+  add_executable(${name} ${V_SOURCES} ${V_UNPARSED_ARGUMENTS}
+                 ${CMAKE_SOURCE_DIR}/tests/support/DirectConnections.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Werror ${VELMO_EXTRA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${V_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -57,7 +59,8 @@ endfunction()
 # velmo_benchmark(NAME SOURCES... [LIBS libs...])
 function(velmo_benchmark name)
   cmake_parse_arguments(V "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${V_SOURCES} ${V_UNPARSED_ARGUMENTS})
+  add_executable(${name} ${V_SOURCES} ${V_UNPARSED_ARGUMENTS}
+                 ${CMAKE_SOURCE_DIR}/tests/support/DirectConnections.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Werror ${VELMO_EXTRA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${V_LIBS} benchmark::benchmark)

@@ -27,6 +27,8 @@ for _ in $(seq 100); do
 done
 port=$(cat "$portfile")
 export VELMO_CONNECT_TO="::127.0.0.1:$port"
+# The demo sites live on loopback: a proxy of the environment would never reach them.
+unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 
 echo
 echo "Pick a site in the list, paste its sample input, press 点我开始解析."

@@ -34,7 +34,13 @@ constexpr const char* kEnvironment =
     "                      entries (libcurl's CONNECT_TO) that send requests for HOST:PORT\n"
     "                      elsewhere; an empty HOST or PORT matches any\n"
     "  VELMO_DOWNLOAD_DIR  where get and site 5 save files (else the XDG download\n"
-    "                      folder, else home)\n";
+    "                      folder, else home)\n"
+    "  VELMO_NOTICE_URL    the update notice read before every parse (default: the\n"
+    "                      maker's page); empty: no notice is read. A notice that cannot\n"
+    "                      be read lets the parse go on and is not asked for again\n"
+    "  http_proxy, https_proxy, all_proxy, no_proxy\n"
+    "                      the proxy for every request that names none of its own\n"
+    "                      (pages, get, the player), read as curl reads them\n";
 
 constexpr const char* kExitStatus =
     "exit status:\n"

@@ -14,7 +14,8 @@ inline Text HttpSessionFetch(const Text& Url) {
     return HttpSessionFetch(Url, o);
 }
 
-// WinINet-style client: the body bytes, empty on failure.
+// WinINet-style client: the body bytes, empty on failure. Status, when
+// present, gets the final status code (0 when no whole answer came).
 Bytes HttpInetFetch(const Text& Url, RequestOptions& options);
 inline Bytes HttpInetFetch(const Text& Url) {
     RequestOptions o;

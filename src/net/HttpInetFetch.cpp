@@ -87,6 +87,7 @@ Bytes HttpInetFetch(const Text& Url, RequestOptions& o) {
     if (o.Cookies) MergeCookies(*o.Cookies, responseCookies);
     WriteOut(o.ResponseHeaders, responseHeaders);
     WriteOut(o.ResponseCookies, responseCookies);
+    WriteOut(o.Status, resp.failure == HttpFailure::None ? resp.status : 0);
 
     if (resp.failure == HttpFailure::None) UrlCacheStore(Url, body.view());
     return body;

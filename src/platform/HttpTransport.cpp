@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/ConnectTo.h"
+#include "platform/ProxyEnvironment.h"
 #include "platform/TransferLimits.h"
 
 namespace velmo {
@@ -534,8 +535,15 @@ StageResult SetSession(Perform& p) {
         set(curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str()));
         set(curl_easy_setopt(h, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP)));
         set(curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
+    } else if (std::optional<std::string> env = r.proxy.empty() ? EnvironmentProxy(r.https, r.host) : std::nullopt) {
+        // A request without a proxy of its own takes the one the environment
+        // names, given to libcurl as written (its scheme, credentials and all).
+        p.useProxy = true;
+        set(curl_easy_setopt(h, CURLOPT_PROXY, env->c_str()));
+        set(curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
     } else {
-        // An empty proxy also keeps libcurl from reading proxy variables.
+        // An empty proxy also keeps libcurl from reading proxy variables: the
+        // decision above is the only one.
         set(curl_easy_setopt(h, CURLOPT_PROXY, ""));
     }
     set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));

@@ -72,7 +72,9 @@ struct HttpRequest {
     std::string body;        // sent when not empty; POST and PUT always send it
     std::string userAgent;   // empty: no User-Agent line of ours
     // "host:port" (or "http://host:port") for every request, or
-    // "http=host:port" for plain http requests only. Empty: direct.
+    // "http=host:port" for plain http requests only. Empty: the proxy the
+    // environment names for the request (platform/ProxyEnvironment.h), else
+    // direct.
     std::string proxy;
     std::string serverUser, serverPassword;  // Basic, when serverUser is set
     std::string proxyUser, proxyPassword;    // Basic, when proxyUser is set

@@ -11,6 +11,7 @@
 #include "sites/Hosts.h"
 #include "sites/ParseRun.h"
 #include "sites/SiteBlocks.h"
+#include "sites/UpdateGate.h"
 #include "sites/Sites.h"
 #include "text/TextOps.h"
 
@@ -38,25 +39,6 @@ public:
     NestScope(const NestScope&) = delete;
     NestScope& operator=(const NestScope&) = delete;
 };
-
-Text UpdatePageAddress() {
-    return Text("http://") + hosts::UpdateBlog + hosts::UpdatePagePath;
-}
-
-// True when the run may go on: the notice page announces a latest version
-// strictly greater than the history version. Otherwise the user is told,
-// the notice opens in the browser and the program ends.
-bool UpdateGate(ParseRun& run) {
-    Text notice = ToText(HttpInetFetch(UpdatePageAddress()));
-    Text latest = TextBetween(notice, Gbk("最新版本："), "</div>");
-    Text history = TextBetween(notice, Gbk("历史版本："), "</div>");
-    if (ToInt(latest) > ToInt(history)) return true;
-    run.Show(messages::NotLatestVersion());
-    if (ParseRun::Ended()) return false;
-    run.desktop.OpenAddress(UpdatePageAddress() + "/");
-    run.EndProgram(0);
-    return false;
-}
 
 // The play step and the empty check that follows it; the frame has 21.
 void PlayAndCheck(ParseRun& run) {

@@ -20,7 +20,8 @@ struct ParseHooks {
     // Told the path of every file the run wrote (site 5's download).
     std::function<void(const std::string& path)> FileWritten;
     // Told one line (UTF-8, no line end) for each step a rule takes: each
-    // pair of markers or pattern and what it found. Empty: no trace.
+    // pair of markers or pattern and what it found, and why the update gate
+    // stayed open. Empty: no trace, but the gate's line goes to stderr.
     std::function<void(const std::string& line)> Trace;
 };
 

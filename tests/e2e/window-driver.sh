@@ -81,6 +81,7 @@ start_window() {
   pids+=($!)
   wait_for 20 "the demo server" test -s "$work/port"
   export VELMO_CONNECT_TO=::127.0.0.1:$(cat "$work/port")
+  unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 
   mkdir -p "$work/bin" "$work/home" "$work/run"
   chmod 700 "$work/run"

@@ -3,7 +3,11 @@
 // cached media, deferred loading, and the demo's media.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/UrlCache.h"
+#include "platform/media/MediaAddress.h"
 #include "player/EngineFactory.h"
 #include "player/EngineFixture.h"
 #include "player/MediaPlayerControl.h"
@@ -43,6 +47,40 @@ TEST(MediaPlayerControlTest, PlaysAnMp3FromLoadingToTheEnd) {
     ASSERT_TRUE(WaitFor([&] { return m.PlayState() == 8; }));
     EXPECT_EQ(m.DownloadProgress(), 100);
     EXPECT_EQ(server.Requests().front().Header("Host"), "media.example");
+}
+
+TEST(MediaPlayerControlTest, PlaysThroughTheEnvironmentsProxy) {
+    // The fixture server doubles as the proxy: it serves the clip under the
+    // whole address a proxy is asked for.
+    MediaServer server;
+    server.Put(std::string(kMediaHost) + "/clip.mp3", server.Body("/clip.mp3"), "audio/mpeg");
+    velmo::test::ScopedEnv proxy("http_proxy", "127.0.0.1:" + std::to_string(server.Port()));
+    MediaPlayerControl m;
+    ASSERT_EQ(m.Create(nullptr, 0, 0, 320, 240), 0);
+    m.SetUrl(Text(kMediaHost) + "/clip.mp3");
+    ASSERT_TRUE(WaitFor([&] { return m.PlayState() == 3; }));
+    ASSERT_FALSE(server.Requests().empty());
+    EXPECT_EQ(server.Requests().front().target, std::string(kMediaHost) + "/clip.mp3");
+}
+
+TEST(MediaPlayerControlTest, TheProxyOfAMediaAddress) {
+    struct Case {
+        const char* proxy;
+        const char* noProxy;
+        const char* address;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"127.0.0.1:3128", "", "http://www.site.test/a.mp4", "http://127.0.0.1:3128"},
+        {"http://u:p@proxy.test:8080", "", "http://www.site.test/a.mp4", "http://u:p@proxy.test:8080"},
+        // FFmpeg speaks to http proxies only.
+        {"socks5h://proxy.test:1080", "", "http://www.site.test/a.mp4", std::nullopt},
+        {"127.0.0.1:3128", "", "rtmp://www.site.test/app/clip", std::nullopt},
+        {"127.0.0.1:3128", "site.test", "http://www.site.test/a.mp4", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        velmo::test::ScopedEnv proxy("http_proxy", c.proxy), noProxy("no_proxy", c.noProxy);
+        EXPECT_EQ(MediaProxy(c.address), c.expected) << c.proxy << " " << c.address;
+    }
 }
 
 TEST(MediaPlayerControlTest, PlayPauseStopAndTheStateCodes) {

@@ -50,6 +50,24 @@ TEST_F(SiteTest, CliReportsMessagesAsTheyComeAndTheEndOfTheProgram) {
     EXPECT_NE(r.out.find("{\"caption\": \"信息：\", \"text\": \"当前不是最新版本\"}"), std::string::npos);
 }
 
+TEST_F(SiteTest, CliParsesOnWhenTheNoticeCannotBeReadAndAsksForItOnce) {
+    Sites().SetNoticeAvailable(false);  // the notice page answers 404
+    const std::string batch = downloads_ + "/batch.txt";
+    const std::string line = "10\t" + demo::Samples()[10].input + "\n";
+    std::ofstream(batch) << line << line;
+    CliResult r = RunCli({"parse", "--batch", batch});
+    ASSERT_EQ(r.status, 0) << r.err;
+    size_t results = 0;
+    for (size_t at = 0; (at = r.out.find(demo::Samples()[10].expected, at)) != std::string::npos; ++at) ++results;
+    EXPECT_EQ(results, 2u) << r.out;
+    // One line on stderr says why, and the notice was asked for once.
+    EXPECT_NE(r.err.find("update notice not read"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("update notice not read"), r.err.rfind("update notice not read")) << r.err;
+    size_t notices = 0;
+    for (const auto& req : Requests()) notices += req.HostName() == hosts::UpdateBlog;
+    EXPECT_EQ(notices, 1u);
+}
+
 TEST_F(SiteTest, CliListsTheFileSiteFiveWrote) {
     CliResult r = RunCli({"parse", "--site", "5", "--json", "144459"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -4,36 +4,89 @@
 #include "SiteTestSupport.h"
 #include "platform/DefaultPicture.h"
 #include "base/Pump.h"
+#include "platform/TransferLimits.h"
+#include "sites/UpdateGate.h"
+#include "support/RawHttpServer.h"
 
 namespace velmo::testing {
 namespace {
 
 // ---- the update gate ------------------------------------------------------
 
+// How the notice host answers in one case.
+struct NoticeServer {
+    enum Kind { Demo, Reply, ClosedPort } kind = Demo;
+    std::string latest = "16", history = "15";  // Demo: the numbers of its page
+    int status = 200;                            // Reply: status and body (UTF-8)
+    std::string body;
+};
+
 struct GateCase {
     const char* name;
-    std::string latest, history;
-    bool available;
-    bool opens;
+    NoticeServer notice;
+    bool closes;
+    // Whether the notice came back readable, so the next parse asks again.
+    bool read;
 };
 // Names the case in test listings instead of dumping its bytes.
 inline void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
 
-class UpdateGate : public SiteTest, public ::testing::WithParamInterface<GateCase> {};
+NoticeServer Versions(std::string latest, std::string history) {
+    return {NoticeServer::Demo, std::move(latest), std::move(history), 200, ""};
+}
+NoticeServer Answer(int status, std::string body) { return {NoticeServer::Reply, "", "", status, std::move(body)}; }
+const std::string kMarkersWithWords =
+    "<div>最新版本：new</div><div>历史版本：old</div>";
 
-TEST_P(UpdateGate, OpensOnlyForAStrictlyGreaterLatestVersion) {
+class UpdateGate : public SiteTest, public ::testing::WithParamInterface<GateCase> {
+protected:
+    void ArrangeNotice(const NoticeServer& n) {
+        switch (n.kind) {
+            case NoticeServer::Demo: Sites().SetVersions(n.latest, n.history); break;
+            case NoticeServer::Reply: {
+                demo::RawResponse r;
+                r.status = n.status;
+                r.body = Gbk(n.body).str();
+                Sites().Override(hosts::UpdateBlog, hosts::UpdatePagePath, std::move(r));
+                break;
+            }
+            case NoticeServer::ClosedPort:
+                // The notice host goes to a port nobody listens on; the rest as usual.
+                setenv("VELMO_CONNECT_TO",
+                       (std::string(hosts::UpdateBlog) + "::127.0.0.1:1," + Demo().ConnectTo()).c_str(), 1);
+                break;
+        }
+    }
+    size_t NoticeRequests() {
+        size_t n = 0;
+        for (const auto& r : Requests()) n += r.HostName() == hosts::UpdateBlog;
+        return n;
+    }
+};
+
+TEST_P(UpdateGate, ClosesOnlyOnANoticeItRead) {
     const GateCase& c = GetParam();
-    Sites().SetVersions(c.latest, c.history);
-    Sites().SetNoticeAvailable(c.available);
+    ArrangeNotice(c.notice);
     auto run = std::make_unique<RunRecord>();
     PrepareForm(*run, 10, demo::Samples()[10].input);
     run->form.SetText(controls::Result, "kept");
     Parse(*run);
+    const size_t askedFirst = NoticeRequests();
+    EXPECT_EQ(askedFirst, c.notice.kind == NoticeServer::ClosedPort ? 0u : 1u);
 
-    if (c.opens) {
+    if (!c.closes) {
         EXPECT_FALSE(run->desktop.ExitCode());
         EXPECT_TRUE(run->desktop.Messages().empty());
+        EXPECT_TRUE(run->desktop.Opened().empty());
         EXPECT_EQ(run->Result(), demo::Samples()[10].expected);
+        ASSERT_FALSE(RequestsAfterNotice().empty());
+        EXPECT_EQ(RequestsAfterNotice().front().HostName(), hosts::KuaishouSite);
+
+        // A notice that was read is read again at the next parse; one that
+        // could not be read is not asked for again.
+        auto again = ParseSite(10, demo::Samples()[10].input);
+        EXPECT_EQ(again->Result(), demo::Samples()[10].expected);
+        EXPECT_EQ(NoticeRequests() - askedFirst, c.read ? 1u : 0u);
         return;
     }
     ASSERT_EQ(run->desktop.Messages().size(), 1u);
@@ -49,25 +102,146 @@ TEST_P(UpdateGate, OpensOnlyForAStrictlyGreaterLatestVersion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Versions, UpdateGate,
-    ::testing::Values(GateCase{"Greater", "16", "15", true, true},
+    Notices, UpdateGate,
+    ::testing::Values(GateCase{"Greater", Versions("16", "15"), false, true},
                       // Numbers, not texts: "100" > "99" although "1" < "9".
-                      GateCase{"GreaterNumerically", "100", "99", true, true},
-                      GateCase{"Equal", "15", "15", true, false},
-                      GateCase{"Lower", "15", "16", true, false},
-                      GateCase{"LowerNumerically", "9", "10", true, false},
-                      GateCase{"PageMissing", "16", "15", false, false}),
+                      GateCase{"GreaterNumerically", Versions("100", "99"), false, true},
+                      GateCase{"Equal", Versions("15", "15"), true, true},
+                      GateCase{"Lower", Versions("15", "16"), true, true},
+                      GateCase{"LowerNumerically", Versions("9", "10"), true, true},
+                      GateCase{"ClosedPort", {NoticeServer::ClosedPort, "", "", 0, ""}, false, false},
+                      GateCase{"NotFound", Answer(404, "<div>最新版本：1</div><div>历史版本：2</div>"), false, false},
+                      GateCase{"ServerError", Answer(500, "<html>oops</html>"), false, false},
+                      GateCase{"NoMarkers", Answer(200, "<html>the blog has moved</html>"), false, false},
+                      GateCase{"EmptyPage", Answer(200, ""), false, false},
+                      GateCase{"MarkersWithoutNumbers", Answer(200, kMarkersWithWords), false, false},
+                      GateCase{"OneMarkerMissing", Answer(200, "<div>最新版本：1</div>"), false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SiteTest, UnreachableNoticeClosesTheGate) {
-    // The blog host goes to a port nobody listens on; the rest as usual.
-    setenv("VELMO_CONNECT_TO",
-           (std::string(hosts::UpdateBlog) + "::127.0.0.1:1," + Demo().ConnectTo()).c_str(), 1);
+TEST(NoticeJudgement, NeedsA2xxAnswerWithBothNumbers) {
+    struct Case {
+        int status;
+        const char* body;
+        NoticeVerdict verdict;
+    } cases[] = {
+        {200, "<div>最新版本：16</div><div>历史版本：15</div>", NoticeVerdict::Open},
+        {204, "<div>最新版本： 7 </div><div>历史版本：7</div>", NoticeVerdict::Close},
+        {0, "", NoticeVerdict::Unread},
+        {301, "<div>最新版本：1</div><div>历史版本：2</div>", NoticeVerdict::Unread},
+        {200, "<div>最新版本：</div><div>历史版本：2</div>", NoticeVerdict::Unread},
+        {200, "最新版本：1 历史版本：2", NoticeVerdict::Unread},  // no closing markers
+    };
+    for (const Case& c : cases) {
+        NoticeReading r = JudgeNotice(c.status, Gbk(c.body));
+        EXPECT_EQ(r.verdict, c.verdict) << c.status << " " << c.body;
+        EXPECT_EQ(r.why.empty(), c.verdict != NoticeVerdict::Unread) << c.body;
+    }
+}
+
+TEST_F(SiteTest, UnreadNoticeIsTracedInOneLine) {
+    Sites().SetNoticeAvailable(false);
+    auto run = std::make_unique<RunRecord>();
+    PrepareForm(*run, 10, demo::Samples()[10].input);
+    std::vector<std::string> lines;
+    ParseHooks hooks = RecordingHooks(*run);
+    hooks.Trace = [&lines](const std::string& line) { lines.push_back(line); };
+    ParseCommand(run->form, run->desktop, hooks);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(NoticeAddress()), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("404"), std::string::npos) << lines[0];
+    EXPECT_EQ(run->Result(), demo::Samples()[10].expected);
+}
+
+TEST_F(SiteTest, NoticeAddressComesFromTheEnvironment) {
+    const std::string elsewhere = "http://notice.velmo.test/v";
+    test::ScopedEnv url("VELMO_NOTICE_URL", elsewhere);
+    demo::RawResponse closing;
+    closing.body = Gbk("<div>最新版本：3</div><div>历史版本：3</div>").str();
+    Sites().Override("notice.velmo.test", "/v", closing);
+
     auto run = ParseSite(10, demo::Samples()[10].input);
+    ASSERT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Requests()[0].HostName(), "notice.velmo.test");
+    EXPECT_EQ(Requests()[0].target, "/v");
+    EXPECT_EQ(run->desktop.Opened(), std::vector<Text>{Text(elsewhere + "/")});
     EXPECT_EQ(run->desktop.ExitCode(), 0);
-    EXPECT_EQ(run->desktop.EndCalls(), 1);
-    EXPECT_EQ(run->desktop.Opened().size(), 1u);
-    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(SiteTest, EmptyNoticeAddressSwitchesTheGateOff) {
+    test::ScopedEnv url("VELMO_NOTICE_URL", "");
+    Sites().SetVersions("15", "15");  // would close the gate if it were read
+    auto run = ParseSite(10, demo::Samples()[10].input);
+    EXPECT_FALSE(run->desktop.ExitCode());
+    EXPECT_EQ(run->Result(), demo::Samples()[10].expected);
+    for (const auto& r : Requests()) EXPECT_NE(r.HostName(), hosts::UpdateBlog);
+}
+
+TEST_F(SiteTest, SilentNoticeHostCostsOneWaitForTwoParses) {
+    // The notice host accepts and never answers; the page deadline ends the
+    // wait. A second parse does not wait again.
+    test::RawHttpServer silent([](const test::RecordedRequest&) {
+        return test::Reply().Send("", 60000);
+    });
+    setenv("VELMO_CONNECT_TO",
+           (std::string(hosts::UpdateBlog) + ":80:127.0.0.1:" + std::to_string(silent.Port()) + "," +
+            Demo().ConnectTo())
+               .c_str(),
+           1);
+    TransferLimits old = CurrentTransferLimits(), shorter = old;
+    shorter.pageDeadlineMs = 1000;
+    SetTransferLimits(shorter);
+    auto first = ParseSite(10, demo::Samples()[10].input);
+    auto second = ParseSite(10, demo::Samples()[10].input);
+    SetTransferLimits(old);
+
+    EXPECT_EQ(silent.Connections(), 1);
+    for (auto* run : {first.get(), second.get()}) {
+        EXPECT_FALSE(run->desktop.ExitCode());
+        EXPECT_EQ(run->Result(), demo::Samples()[10].expected);
+    }
+}
+
+// A loopback proxy in front of the demo sites: it records each request as it
+// came (proxy form) and answers as the sites would.
+class DemoProxy {
+public:
+    DemoProxy()
+        : server_([](const test::RecordedRequest& r) {
+              test::RecordedRequest origin = r;
+              const size_t scheme = r.target.find("://");
+              const size_t slash = scheme == std::string::npos ? 0 : r.target.find('/', scheme + 3);
+              origin.target = slash == std::string::npos ? "/" : r.target.substr(slash);
+              const size_t q = origin.target.find('?');
+              origin.path = origin.target.substr(0, q);
+              origin.query = q == std::string::npos ? "" : origin.target.substr(q + 1);
+              return demo::ToReply(origin, Demo().Sites().Answer(origin));
+          }) {}
+    std::string Address() const { return "http://127.0.0.1:" + std::to_string(server_.Port()); }
+    std::vector<std::string> Targets() const {
+        std::vector<std::string> targets;
+        for (const auto& r : server_.Requests()) targets.push_back(r.target);
+        return targets;
+    }
+
+private:
+    test::RawHttpServer server_;
+};
+
+TEST_F(SiteTest, ParsesThroughTheEnvironmentsProxyUnlessNoProxyCoversTheHost) {
+    DemoProxy proxy;
+    test::ScopedEnv http("http_proxy", proxy.Address());
+    const demo::Sample& sample = demo::Samples()[10];
+    auto run = ParseSite(10, sample.input);
+    EXPECT_EQ(run->Result(), sample.expected);
+    // The notice, the frame's page fetch and the rule's own.
+    EXPECT_EQ(proxy.Targets(), (std::vector<std::string>{NoticeAddress(), sample.input, sample.input}));
+    EXPECT_TRUE(Requests().empty());  // nothing went straight to the sites
+
+    test::ScopedEnv noProxy("no_proxy", std::string("163.com, ") + hosts::KuaishouSite);
+    auto direct = ParseSite(10, sample.input);
+    EXPECT_EQ(direct->Result(), sample.expected);
+    EXPECT_EQ(proxy.Targets().size(), 3u);
+    EXPECT_EQ(Requests().size(), 3u);
 }
 
 // ---- empty checks and play steps -----------------------------------------

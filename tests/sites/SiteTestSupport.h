@@ -22,6 +22,7 @@
 #include "support/SiteHosts.h"
 #include "sites/ParseCommand.h"
 #include "sites/Sites.h"
+#include "sites/UpdateGate.h"
 
 namespace velmo::testing {
 
@@ -87,6 +88,8 @@ protected:
         setenv("VELMO_CONNECT_TO", d.ConnectTo().c_str(), 1);
         d.Sites().SetVersions("16", "15");
         d.Sites().SetNoticeAvailable(true);
+        unsetenv("VELMO_NOTICE_URL");
+        ForgetUnreadNotices();
         d.Sites().ClearOverrides();
         d.Http().ClearRequests();
         char tmpl[] = "/tmp/velmo-sites-XXXXXX";

@@ -5,6 +5,8 @@
 #include <array>
 #include <cctype>
 
+#include "platform/ProxyEnvironment.h"
+
 namespace velmo {
 
 const char kMediaProtocolWhitelist[] =
@@ -119,6 +121,20 @@ MediaTarget RewriteForConnectTo(const std::string& address, const std::vector<st
         return target;
     }
     return target;
+}
+
+std::optional<std::string> MediaProxy(std::string_view address) {
+    size_t rest = 0;
+    const std::string scheme = Lower(Scheme(address, rest));
+    if (scheme != "http" && scheme != "https") return std::nullopt;
+    std::string_view after = address.substr(rest);
+    Authority a;
+    if (!ParseAuthority(after.substr(0, after.find_first_of("/?#")), a)) return std::nullopt;
+    std::optional<std::string> proxy = EnvironmentProxy(scheme == "https", a.host);
+    if (!proxy) return std::nullopt;
+    if (proxy->find("://") == std::string::npos) return "http://" + *proxy;
+    if (Lower(proxy->substr(0, 7)) != "http://") return std::nullopt;
+    return proxy;
 }
 
 }  // namespace velmo

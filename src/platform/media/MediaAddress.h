@@ -3,6 +3,7 @@
 // can be checked on their own.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,11 @@ struct MediaTarget {
 // names the target and the original host travels in the Host header. Other
 // addresses, and http addresses no entry matches, come back unchanged.
 MediaTarget RewriteForConnectTo(const std::string& address, const std::vector<std::string>& entries);
+
+// The proxy the environment names for an http or https address, in the
+// "http://..." form FFmpeg takes (a bare "host:port" gets the scheme), or
+// nothing: another kind of address, no proxy for its host, or a proxy of a
+// kind FFmpeg cannot speak (socks), with which the player goes direct.
+std::optional<std::string> MediaProxy(std::string_view address);
 
 }  // namespace velmo

@@ -12,6 +12,8 @@
 #include <clocale>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "platform/ConnectTo.h"
 #include "platform/media/MediaAddress.h"
@@ -26,21 +28,29 @@ void SetOption(mpv_handle* mpv, const char* name, const char* value) {
     mpv_set_option_string(mpv, name, value);
 }
 
-// FFmpeg options as a node map, so values with commas need no quoting.
-void SetLavfOptions(mpv_handle* mpv, const char* option) {
-    mpv_node value{};
-    value.format = MPV_FORMAT_STRING;
-    value.u.string = const_cast<char*>(kMediaProtocolWhitelist);
-    char key[] = "protocol_whitelist";
-    char* keys[] = {key};
+// FFmpeg options as a node map, so values with commas need no quoting: the
+// protocol allow-list, and for the stream's own open its proxy (an empty one
+// keeps FFmpeg from reading http_proxy on its own).
+// The start-up call (no proxy) sets the map as an option, the call of every
+// load as a property.
+void SetLavfOptions(mpv_handle* mpv, const char* option, const std::optional<std::string>& proxy = std::nullopt) {
+    char whitelistKey[] = "protocol_whitelist";
+    char proxyKey[] = "http_proxy";
+    char* keys[] = {whitelistKey, proxyKey};
+    mpv_node values[2]{};
+    values[0].format = MPV_FORMAT_STRING;
+    values[0].u.string = const_cast<char*>(kMediaProtocolWhitelist);
+    values[1].format = MPV_FORMAT_STRING;
+    values[1].u.string = const_cast<char*>(proxy ? proxy->c_str() : "");
     mpv_node_list list{};
-    list.num = 1;
-    list.values = &value;
+    list.num = proxy ? 2 : 1;
+    list.values = values;
     list.keys = keys;
     mpv_node map{};
     map.format = MPV_FORMAT_NODE_MAP;
     map.u.list = &list;
-    mpv_set_option(mpv, option, MPV_FORMAT_NODE, &map);
+    if (proxy) mpv_set_property(mpv, option, MPV_FORMAT_NODE, &map);
+    else mpv_set_option(mpv, option, MPV_FORMAT_NODE, &map);
 }
 
 }  // namespace
@@ -154,7 +164,11 @@ void MediaBackend::OpenPending() {
     }
     // The end of the file this load replaces must not count for the new one.
     currentEntry_ = 0;
-    MediaTarget target = RewriteForConnectTo(address_, ConnectToEntries());
+    // Through a proxy the proxy reaches the origin, so the address is not
+    // pointed at a VELMO_CONNECT_TO target, as for the page clients.
+    const std::optional<std::string> proxy = MediaProxy(address_);
+    SetLavfOptions(mpv_, "stream-lavf-o", proxy.value_or(std::string()));
+    MediaTarget target = proxy ? MediaTarget{address_, ""} : RewriteForConnectTo(address_, ConnectToEntries());
     mpv_set_property_string(mpv_, "http-header-fields", target.hostHeader.c_str());
     opened_ = target.url;
     ++opens_;
