@@ -50,6 +50,7 @@ Bytes HttpInetFetch(const Text& Url, RequestOptions& o) {
     req.userAgent = InetAgent(headers).str();
     Text proxy = o.Proxy.value_or(Text());
     if (!proxy.empty()) req.proxy = https ? proxy.str() : "http=" + proxy.str();
+    req.environmentProxy = !o.Proxy;  // a Proxy given, even empty, is the caller's choice
     // Session, connection and request must open before anything is written.
     if (!HttpAvailable() || HttpCheck(req) != HttpFailure::None) return Bytes();
 

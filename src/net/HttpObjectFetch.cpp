@@ -54,6 +54,9 @@ Bytes HttpObjectFetch(const Text& Url, RequestOptions& o) {
         object->SetTimeouts(t, t, t, t);
     }
     Text proxy = o.Proxy.value_or(Text());
+    // A Proxy given empty asks for a direct connection; absent, the
+    // environment's proxy applies.
+    if (o.Proxy && proxy.empty()) object->SetProxy(kProxySettingDirect, Text());
     if (!proxy.empty()) {
         object->SetProxy(kProxySettingProxy, proxy);
         Text user = o.ProxyUser.value_or(Text());

@@ -109,6 +109,7 @@ Text HttpSessionFetch(const Text& Url, RequestOptions& o) {
     req.verb = VerbOf(MethodFor(o.Method, KnownMethods::WithPut));
     Text proxy = o.Proxy.value_or(Text());
     if (!proxy.empty()) req.proxy = url->https ? proxy.str() : "http=" + proxy.str();
+    req.environmentProxy = !o.Proxy;  // a Proxy given, even empty, is the caller's choice
     long t = o.TimeoutSeconds.value_or(0) > 0 ? SecondsToMs(*o.TimeoutSeconds) : 30000;
     req.timeouts = {t, t, t, t};
     Text serverUser = o.ServerUser.value_or(Text()), serverPassword = o.ServerPassword.value_or(Text());

@@ -27,6 +27,7 @@ void RequestObject::SetTimeouts(long resolveMs, long connectMs, long sendMs, lon
 
 void RequestObject::SetProxy(int setting, const Text& proxy) {
     proxy_ = setting == kProxySettingProxy ? proxy : Text();
+    direct_ = setting == kProxySettingDirect;
 }
 
 void RequestObject::SetProxyCredentials(const Text& user, const Text& password, int flags) {
@@ -94,6 +95,7 @@ void RequestObject::Send(const Bytes& body) {
     }
     r.body = body.str();
     r.proxy = proxy_.str();
+    r.environmentProxy = !direct_;
     r.proxyUser = proxyUser_.str();
     r.proxyPassword = proxyPassword_.str();
     r.serverUser = serverUser_.str();

@@ -75,6 +75,7 @@ private:
     HttpTimeouts timeouts_;
     int setTimeoutsCalls_ = 0;
     Text proxy_;
+    bool direct_ = false;  // SetProxy with the direct setting: no environment proxy
     Text proxyUser_, proxyPassword_, serverUser_, serverPassword_;
     long enableRedirects_ = 1;
     long sslIgnoreFlags_ = 0;

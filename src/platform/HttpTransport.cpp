@@ -535,7 +535,9 @@ StageResult SetSession(Perform& p) {
         set(curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str()));
         set(curl_easy_setopt(h, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP)));
         set(curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
-    } else if (std::optional<std::string> env = r.proxy.empty() ? EnvironmentProxy(r.https, r.host) : std::nullopt) {
+    } else if (std::optional<std::string> env = r.proxy.empty() && r.environmentProxy
+                                                    ? EnvironmentProxy(r.https, r.host)
+                                                    : std::nullopt) {
         // A request without a proxy of its own takes the one the environment
         // names, given to libcurl as written (its scheme, credentials and all).
         p.useProxy = true;

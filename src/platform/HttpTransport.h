@@ -73,9 +73,12 @@ struct HttpRequest {
     std::string userAgent;   // empty: no User-Agent line of ours
     // "host:port" (or "http://host:port") for every request, or
     // "http=host:port" for plain http requests only. Empty: the proxy the
-    // environment names for the request (platform/ProxyEnvironment.h), else
-    // direct.
+    // environment names for the request (platform/ProxyEnvironment.h) when
+    // environmentProxy is set, else direct.
     std::string proxy;
+    // False when the caller asked for a direct connection (a proxy setting
+    // given as empty): then no environment variable applies.
+    bool environmentProxy = true;
     std::string serverUser, serverPassword;  // Basic, when serverUser is set
     std::string proxyUser, proxyPassword;    // Basic, when proxyUser is set
     HttpTimeouts timeouts;

@@ -176,12 +176,24 @@ TEST_F(ThroughProxy, HttpsGoesThroughATunnel) {
     EXPECT_EQ(direct_.RequestCount(), 0u);
 }
 
-TEST_F(ThroughProxy, ARequestsOwnProxyWins) {
+TEST_F(ThroughProxy, ARequestsOwnProxySettingWins) {
     RawHttpServer own([](const RecordedRequest&) { return Respond(200, {}, "own proxy"); });
     ProxyVariables vars({{"http_proxy", ProxyAddress()}});
-    RequestOptions o;
-    o.Proxy = Text("127.0.0.1:" + std::to_string(own.Port()));
-    EXPECT_EQ(HttpInetFetch("http://www.site.test/page", o).str(), "own proxy");
+    using Fetch = std::function<Bytes(const Text&, RequestOptions&)>;
+    const std::pair<const char*, Fetch> clients[] = {
+        {"session", [](const Text& u, RequestOptions& o) { return Bytes(HttpSessionFetch(u, o).str()); }},
+        {"inet", [](const Text& u, RequestOptions& o) { return HttpInetFetch(u, o); }},
+        {"object", [](const Text& u, RequestOptions& o) { return HttpObjectFetch(u, o); }},
+    };
+    for (const auto& [name, fetch] : clients) {
+        RequestOptions given;
+        given.Proxy = Text("127.0.0.1:" + std::to_string(own.Port()));
+        EXPECT_EQ(fetch("http://www.site.test/page", given).str(), "own proxy") << name;
+        // Given empty, it asks for a direct connection.
+        RequestOptions direct;
+        direct.Proxy = Text();
+        EXPECT_EQ(fetch("http://www.site.test/clip.mp4", direct).str(), "direct") << name;
+    }
     EXPECT_EQ(proxy_.RequestCount(), 0u);
 }
 

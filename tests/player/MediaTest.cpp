@@ -51,16 +51,17 @@ TEST(MediaPlayerControlTest, PlaysAnMp3FromLoadingToTheEnd) {
 
 TEST(MediaPlayerControlTest, PlaysThroughTheEnvironmentsProxy) {
     // The fixture server doubles as the proxy: it serves the clip under the
-    // whole address a proxy is asked for.
+    // whole address a proxy is asked for (FFmpeg names the port).
+    const std::string proxyForm = std::string(kMediaHost) + ":80/clip.mp3";
     MediaServer server;
-    server.Put(std::string(kMediaHost) + "/clip.mp3", server.Body("/clip.mp3"), "audio/mpeg");
+    server.Put(proxyForm, server.Body("/clip.mp3"), "audio/mpeg");
     velmo::test::ScopedEnv proxy("http_proxy", "127.0.0.1:" + std::to_string(server.Port()));
     MediaPlayerControl m;
     ASSERT_EQ(m.Create(nullptr, 0, 0, 320, 240), 0);
     m.SetUrl(Text(kMediaHost) + "/clip.mp3");
     ASSERT_TRUE(WaitFor([&] { return m.PlayState() == 3; }));
     ASSERT_FALSE(server.Requests().empty());
-    EXPECT_EQ(server.Requests().front().target, std::string(kMediaHost) + "/clip.mp3");
+    EXPECT_EQ(server.Requests().front().target, proxyForm);
 }
 
 TEST(MediaPlayerControlTest, TheProxyOfAMediaAddress) {
