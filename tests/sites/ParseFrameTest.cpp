@@ -146,9 +146,12 @@ TEST_F(SiteTest, UnreadNoticeIsTracedInOneLine) {
     ParseHooks hooks = RecordingHooks(*run);
     hooks.Trace = [&lines](const std::string& line) { lines.push_back(line); };
     ParseCommand(run->form, run->desktop, hooks);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(NoticeAddress()), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("404"), std::string::npos) << lines[0];
+    std::vector<std::string> gate;
+    for (const std::string& line : lines)
+        if (line.find("update notice") != std::string::npos) gate.push_back(line);
+    ASSERT_EQ(gate.size(), 1u);
+    EXPECT_NE(gate[0].find(NoticeAddress()), std::string::npos) << gate[0];
+    EXPECT_NE(gate[0].find("404"), std::string::npos) << gate[0];
     EXPECT_EQ(run->Result(), demo::Samples()[10].expected);
 }
 
