@@ -40,7 +40,13 @@ constexpr const char* kHelp =
     "                      entries (libcurl's CONNECT_TO) that send requests for HOST:PORT\n"
     "                      elsewhere; an empty HOST or PORT matches any\n"
     "  VELMO_DOWNLOAD_DIR  where site 5 saves its file (else the XDG download folder,\n"
-    "                      else home)\n";
+    "                      else home)\n"
+    "  VELMO_NOTICE_URL    the update notice read before every parse (default: the\n"
+    "                      maker's page); empty: no notice is read. A notice that cannot\n"
+    "                      be read lets the parse go on and is not asked for again\n"
+    "  http_proxy, https_proxy, all_proxy, no_proxy\n"
+    "                      the proxy for every request that names none of its own\n"
+    "                      (pages, site 5's download, the player), read as curl reads them\n";
 
 // --help and --version are answered before Qt starts, so they work without a
 // display. Returns true when one was answered.
