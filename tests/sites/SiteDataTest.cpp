@@ -79,18 +79,22 @@ TEST_F(SiteDataFolder, RefusesMalformedFiles) {
 TEST_F(SiteDataFolder, MapsTheReplyTreeToHostsAndTargets) {
     Write("replies/a.com/play/1.html", "<p>gbk</p>");
     Write("replies/a.com/play/1.html.head", "Content-Type: text/html; charset=gb2312\nStatus: 404\nX-Extra: 1\n");
-    Write("replies/a.com/q.asp?id=7", "seven");
+    Write("replies/a.com/q.asp%3Fid=7", "seven");
+    Write("replies/a.com/q.asp%3Fu=%2Fx%2A%25", "escaped");
     Write("replies/a.com/v/index.html", "index");
+    Write("replies/a.com/w/index.html%3Fp=a%2Fb", "index with a query");
     Write("replies/b.com/pic/c.jpg.head", "Content-Type: image/jpeg\nMedia: cover.jpg\n");
     demo::ReplyTable t;
     demo::LoadReplies(dir_, t);
-    ASSERT_EQ(t.size(), 5u);
+    ASSERT_EQ(t.size(), 8u);
     const auto& page = t.at({"a.com", "/play/1.html"});
     EXPECT_EQ(page.response.status, 404);
     EXPECT_EQ(page.response.contentType, "text/html; charset=gb2312");
     EXPECT_EQ(page.response.body, "<p>gbk</p>");
     EXPECT_EQ(page.response.headers, (std::vector<std::pair<std::string, std::string>>{{"X-Extra", "1"}}));
     EXPECT_EQ(t.at({"a.com", "/q.asp?id=7"}).response.contentType, "text/html; charset=utf-8");
+    EXPECT_EQ(t.at({"a.com", "/q.asp?u=/x*%"}).response.body, "escaped");
+    EXPECT_EQ(t.at({"a.com", "/w/?p=a/b"}).response.body, "index with a query");
     EXPECT_EQ(t.at({"a.com", "/v/"}).response.body, "index");
     EXPECT_EQ(t.at({"a.com", "/v/index.html"}).response.body, "index");
     EXPECT_EQ(t.at({"b.com", "/pic/c.jpg"}).media, "cover.jpg");
@@ -107,6 +111,10 @@ TEST_F(SiteDataFolder, RefusesAmbiguousOrEscapingReplies) {
         {"a media name with a folder", "replies/a/m.mp4.head", "Media: ../x\n"},
         {"a bad status", "replies/a/s.head", "Status: 9000\n"},
         {"a head line without colon", "replies/a/h.head", "nonsense\n"},
+        {"a raw ? in a file name", "replies/a/q.asp?id=7", "x"},
+        {"a raw * in a file name", "replies/a/all*", "x"},
+        {"a % without two digits", "replies/a/q.asp%3", "x"},
+        {"a % with a letter that is no digit", "replies/a/q%zz", "x"},
     };
     for (const Case& c : cases) {
         fs::remove_all(fs::path(dir_) / "replies");

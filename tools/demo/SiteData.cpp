@@ -106,6 +106,30 @@ bool PlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
+// The request target a reply file stands for: "/" + its path under the
+// host's folder, with each %XX read as the byte XX. The query's "?" is
+// written %3F (and "*" %2A, "%" %25), since a packaged file name must hold no
+// wildcard; a raw "?" or "*", or a "%" without two hexadecimal digits, is
+// refused so that such a name never slips in.
+std::string TargetOfFileName(const std::string& name, const fs::path& file) {
+    std::string target = "/";
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '?' || c == '*')
+            throw SiteDataError(file.string() + ": write '" + c + "' in a reply's file name as %" +
+                                (c == '?' ? "3F" : "2A"));
+        if (c != '%') {
+            target += c;
+            continue;
+        }
+        if (i + 2 >= name.size() || HexDigit(name[i + 1]) < 0 || HexDigit(name[i + 2]) < 0)
+            throw SiteDataError(file.string() + ": '%' in a reply's file name takes two hexadecimal digits");
+        target += static_cast<char>(HexDigit(name[i + 1]) * 16 + HexDigit(name[i + 2]));
+        i += 2;
+    }
+    return target;
+}
+
 // The reply's head file: "Status: N", "Content-Type: T", "Media: NAME",
 // "Needs-Cookie: TEXT", and any other line as an extra header.
 void ReadHead(const fs::path& file, StoredReply& reply) {
@@ -219,10 +243,10 @@ void LoadReplies(const std::string& folder, ReplyTable& table) {
                 reply.response.body = ReadWhole(body);
             }
             // "dir/index.html" answers "/dir/index.html" and "/dir/".
-            const std::string target = "/" + name;
+            const std::string target = TargetOfFileName(name, body);
             table.emplace(std::pair(host, target), reply);
             const std::string_view index = kIndexName;
-            const size_t slash = target.rfind('/'), after = slash + 1 + index.size();
+            const size_t slash = target.rfind('/', target.find('?')), after = slash + 1 + index.size();
             if (target.compare(slash + 1, index.size(), index) == 0 &&
                 (after == target.size() || target[after] == '?')) {
                 std::string bare = target;
