@@ -1,15 +1,19 @@
-# Installation as a desktop application, and the Debian package made from it.
+# Installation as a desktop application, and the Debian packages made from it.
 #
-#   cmake --install build/release --prefix /usr [--component ...]
-#   scripts/package-deb.sh                       # build/release/velmo_*.deb
+#   cmake --install build/release --prefix /usr [--component program|demo]
+#   scripts/package-deb.sh          # build/release/velmo_*.deb, velmo-demo_*.deb
 #
-# Installed: velmo and velmo-cli in bin/, the demo (below), the menu entry, the icon in the
-# hicolor theme (the SVG and 48/128/256 px renderings of it, committed; they
-# are remade with `rsvg-convert -w N -h N velmo.svg -o velmo-N.png`), the
-# AppStream metainfo, a manual page per program, velmo-cli's bash completion,
-# and the copyright file and changelog in Debian's formats. The program writes
-# only to the XDG folders of the user who runs it, never next to its binary.
+# Two components, one package each:
+#   program (velmo): velmo and velmo-cli in bin/, the menu entry, the icon in
+#     the hicolor theme (the SVG and 48/128/256 px renderings of it, committed;
+#     they are remade with `rsvg-convert -w N -h N velmo.svg -o velmo-N.png`),
+#     the AppStream metainfo, the site files, velmo-cli's bash completion;
+#   demo (velmo-demo): the offline demo, its server, media and sample folders.
+# Each has its programs' manual pages and the copyright file and changelog in
+# Debian's formats. The program writes only to the XDG folders of the user who
+# runs it, never next to its binary.
 include(GNUInstallDirs)
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
 
 set(VELMO_APP_ID org.velmo.Velmo)
 # Who answers for the package: its Maintainer field and the copyright file's
@@ -35,21 +39,23 @@ endforeach()
 # The offline demo: velmo-demo starts the sample sites on loopback and the
 # window against them. The server finds its media in share/velmo/demo-media
 # and its sample folders in share/velmo/demo-sites.
+set(velmo_components program)
 if(TARGET velmo AND TARGET velmo-demo-server)
-  install(TARGETS velmo-demo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND velmo_components demo)
+  install(TARGETS velmo-demo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT demo)
   configure_file(${desktop_dir}/velmo-demo.in ${CMAKE_BINARY_DIR}/velmo-demo @ONLY)
-  install(PROGRAMS ${CMAKE_BINARY_DIR}/velmo-demo DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/velmo-demo DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT demo)
   set(demo_media ${CMAKE_BINARY_DIR}/tools/demo/media)
   install(FILES ${demo_media}/sample.mp4 ${demo_media}/sample.m4a ${demo_media}/sample.mp3
                 ${demo_media}/sample.flv ${demo_media}/cover.jpg
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/velmo/demo-media)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/velmo/demo-media COMPONENT demo)
   # The sample folders it serves, beside the media.
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/sites/
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/velmo/demo-sites
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/velmo/demo-sites COMPONENT demo
           PATTERN README.md EXCLUDE PATTERN .gitattributes EXCLUDE PATTERN site.toml EXCLUDE)
   # What lintian says of the sample data, and why it stays as it is.
-  install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME velmo)
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/velmo-demo.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME velmo-demo COMPONENT demo)
 endif()
 
 # The changelog kept in Debian's format for a native package: its newest entry
@@ -82,8 +88,13 @@ add_custom_command(
   DEPENDS ${debian_dir}/changelog
   COMMENT "Compressing the changelog")
 configure_file(${debian_dir}/copyright.in ${doc_dir}/copyright @ONLY)
+# Each package carries both in its own folder under share/doc.
 install(FILES ${doc_dir}/copyright ${doc_dir}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmo COMPONENT program)
+if(demo IN_LIST velmo_components)
+  install(FILES ${doc_dir}/copyright ${doc_dir}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmo-demo COMPONENT demo)
+endif()
 
 # The manual pages, made from their scdoc sources; each is checked first
 # against its program's --help, so an option, command or variable that the
@@ -95,8 +106,8 @@ endif()
 set(man_src ${CMAKE_SOURCE_DIR}/docs/man)
 set(man_dir ${CMAKE_BINARY_DIR}/man)
 set(manuals)
-# velmo_manual(PAGE PROGRAM-FILE DEPENDS...)
-function(velmo_manual page program)
+# velmo_manual(PAGE COMPONENT PROGRAM-FILE DEPENDS...)
+function(velmo_manual page component program)
   add_custom_command(
     OUTPUT ${man_dir}/${page}.1.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
@@ -106,17 +117,18 @@ function(velmo_manual page program)
     COMMENT "Manual page ${page}.1"
     VERBATIM)
   set(manuals ${manuals} ${man_dir}/${page}.1.gz PARENT_SCOPE)
+  install(FILES ${man_dir}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
 endfunction()
-foreach(program velmo velmo-cli velmo-demo-server)
+foreach(program velmo velmo-cli)
   if(TARGET ${program})
-    velmo_manual(${program} $<TARGET_FILE:${program}> ${program})
+    velmo_manual(${program} program $<TARGET_FILE:${program}> ${program})
   endif()
 endforeach()
-if(TARGET velmo AND TARGET velmo-demo-server)
-  velmo_manual(velmo-demo ${CMAKE_BINARY_DIR}/velmo-demo ${desktop_dir}/velmo-demo.in)
+if(demo IN_LIST velmo_components)
+  velmo_manual(velmo-demo-server demo $<TARGET_FILE:velmo-demo-server> velmo-demo-server)
+  velmo_manual(velmo-demo demo ${CMAKE_BINARY_DIR}/velmo-demo ${desktop_dir}/velmo-demo.in)
 endif()
 add_custom_target(velmo_manuals ALL DEPENDS ${manuals} ${doc_dir}/changelog.gz)
-install(FILES ${manuals} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 if(TARGET velmo-cli)
   install(FILES ${CMAKE_SOURCE_DIR}/resources/completion/velmo-cli
@@ -147,32 +159,47 @@ configure_file(${desktop_dir}/${VELMO_APP_ID}.metainfo.xml.in
 install(FILES ${CMAKE_BINARY_DIR}/${VELMO_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The Debian package. Its runtime dependencies come from the shared libraries
-# the programs link (dpkg-shlibdeps). Recommended: the CJK font, since the
-# window's texts are Chinese and a bare system may have no face for them, and
-# xdg-utils, whose xdg-open the window's open button goes through outside the
-# big desktops.
+# The Debian packages, velmo and velmo-demo, one per component. Their
+# runtime dependencies come from the shared libraries the programs link
+# (dpkg-shlibdeps). velmo recommends the CJK font, since the window's texts
+# are Chinese and a bare system may have no face for them, and xdg-utils,
+# whose xdg-open the window's open button goes through outside the big
+# desktops. velmo-demo runs the velmo of the same version.
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL ${velmo_components})
 set(CPACK_PACKAGE_NAME velmo)
 set(CPACK_PACKAGE_VERSION ${VELMO_VERSION})
 set(CPACK_PACKAGE_VENDOR "Velmo")
 set(CPACK_PACKAGE_CONTACT "${VELMO_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "direct media addresses of Chinese music and short-video play pages")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Velmo turns the play-page address of one of twenty Chinese music and
-short-video sites into the direct address of the media behind it, shows it,
-plays it, copies it or opens it in the browser. velmo-cli runs the same parse
-and the building blocks of the site rules from the command line.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SOURCE velmo)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME velmo)
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
+    "direct media addresses of Chinese music and short-video play pages
+Velmo turns the play-page address of one of twenty Chinese music and
+short-video sites into the direct address of the media behind it, shows it,
+plays it, copies it or opens it in the browser. velmo-cli runs the same parse
+and the building blocks of the site rules from the command line.")
 # The page clients and the player check every https certificate against the
 # system's authorities; without them no https page or media would open.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "ca-certificates")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "fonts-wqy-microhei, xdg-utils")
+
+set(CPACK_DEBIAN_DEMO_PACKAGE_NAME velmo-demo)
+set(CPACK_DEBIAN_DEMO_DESCRIPTION
+    "offline demo of Velmo: sample sites of all twenty site rules on loopback
+velmo-demo starts velmo-demo-server, which serves sample pages, APIs, pictures
+and small media files of all twenty sites Velmo knows on a loopback port, and
+opens the Velmo window with every host sent there, so that every rule can be
+tried without the network.")
+set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "velmo (= ${VELMO_VERSION})")
+set(CPACK_DEBIAN_DEMO_PACKAGE_RECOMMENDS "")
 include(CPack)

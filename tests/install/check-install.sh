@@ -35,17 +35,11 @@ DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.log" ||
   { cat "$work/install.log"; fail "cmake --install"; }
 usr=$stage/usr
 
-# The files, each where the desktop looks for it.
-expected=(
+# The files, each where the desktop looks for it, by package: velmo holds
+# the program alone, velmo-demo the demo.
+program_files=(
   bin/velmo
   bin/velmo-cli
-  bin/velmo-demo
-  bin/velmo-demo-server
-  share/velmo/demo-media/sample.mp4
-  share/velmo/demo-media/sample.m4a
-  share/velmo/demo-media/sample.mp3
-  share/velmo/demo-media/sample.flv
-  share/velmo/demo-media/cover.jpg
   share/applications/$id.desktop
   share/icons/hicolor/scalable/apps/$id.svg
   share/icons/hicolor/48x48/apps/$id.png
@@ -55,27 +49,50 @@ expected=(
   share/doc/velmo/copyright
   share/doc/velmo/changelog.gz
   share/bash-completion/completions/velmo-cli
-  share/lintian/overrides/velmo
+  share/man/man1/velmo.1.gz
+  share/man/man1/velmo-cli.1.gz
 )
-for program in "${programs[@]}"; do expected+=("share/man/man1/$program.1.gz"); done
+demo_files=(
+  bin/velmo-demo
+  bin/velmo-demo-server
+  share/velmo/demo-media/sample.mp4
+  share/velmo/demo-media/sample.m4a
+  share/velmo/demo-media/sample.mp3
+  share/velmo/demo-media/sample.flv
+  share/velmo/demo-media/cover.jpg
+  share/doc/velmo-demo/copyright
+  share/doc/velmo-demo/changelog.gz
+  share/lintian/overrides/velmo-demo
+  share/man/man1/velmo-demo.1.gz
+  share/man/man1/velmo-demo-server.1.gz
+)
 # The sample folders the demo server serves, every file of them.
 samples=$(cd "$(dirname "$0")/../../sites" && find . -type f ! -name README.md ! -name .gitattributes ! -name site.toml | sed 's|^\./||')
 [ -n "$samples" ] || fail "no sample folders found beside the script"
-while IFS= read -r f; do expected+=("share/velmo/demo-sites/$f"); done <<<"$samples"
+while IFS= read -r f; do demo_files+=("share/velmo/demo-sites/$f"); done <<<"$samples"
 # The site files, one per site, named after its folder.
 for f in "$(dirname "$0")"/../../sites/*/site.toml; do
-  expected+=("share/velmo/sites/$(basename "$(dirname "$f")").toml")
-done
-for f in "${expected[@]}"; do
-  [ -f "$usr/$f" ] || fail "missing /usr/$f"
+  program_files+=("share/velmo/sites/$(basename "$(dirname "$f")").toml")
 done
 for program in "${programs[@]}"; do
   [ -x "$usr/bin/$program" ] || fail "$program is not executable"
 done
-actual=$(cd "$usr" && find . -type f | sed 's|^\./||' | sort)
-wanted=$(printf '%s\n' "${expected[@]}" | sort)
-[ "$actual" = "$wanted" ] || fail "the tree holds other files:
+# tree_holds ROOT FILE...: ROOT holds these files and no others.
+tree_holds() {
+  local root=$1 actual wanted
+  shift
+  actual=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
+  wanted=$(printf '%s\n' "$@" | sort)
+  [ "$actual" = "$wanted" ] || fail "$root does not hold what it should (< wanted, > found):
 $(diff <(echo "$wanted") <(echo "$actual") || true)"
+}
+tree_holds "$usr" "${program_files[@]}" "${demo_files[@]}"
+for component in program demo; do
+  DESTDIR=$work/$component cmake --install "$build" --prefix /usr --component $component >/dev/null ||
+    fail "cmake --install --component $component"
+done
+tree_holds "$work/program/usr" "${program_files[@]}"
+tree_holds "$work/demo/usr" "${demo_files[@]}"
 
 # Each PNG is the size its folder names (the width and height of the IHDR).
 for size in 48 128 256; do
