@@ -70,8 +70,14 @@ wanted=$(awk '
           add("command", w[2] ~ /^[a-z][a-z0-9-]*$/ ? w[1] " " w[2] : w[1])
         }
       } else if (section == "exit status:") {
-        split(line, w, " ")
-        add("status", w[1])
+        # "  N  text" or "  N, M  text"
+        s = line
+        sub(/^ +/, "", s)
+        while (match(s, /^[0-9]+/)) {
+          add("status", substr(s, 1, RLENGTH))
+          s = substr(s, RLENGTH + 1)
+          if (!sub(/^, */, "", s)) break
+        }
       }
     }
     entry = entry " " line

@@ -49,7 +49,8 @@ constexpr const char* kExitStatus =
     "  2  usage error\n"
     "  3  the parse ended the program (the update check closed)\n"
     "  4  get: no http address to save\n"
-    "  5  get: the download failed\n";
+    "  5  get: the download failed\n"
+    "  130, 143  get: ended by SIGINT or SIGTERM; the part is kept for --continue\n";
 
 void PrintSites(FILE* to) {
     std::fprintf(to, "sites (--site N):\n");

@@ -36,6 +36,7 @@ environment:
 
 exit status:
   2  usage error
+  3, 8  the program ended
 HELP
 
 cat >"$work/page" <<'PAGE'
@@ -66,7 +67,7 @@ tool(1)
 
 # EXIT STATUS
 
-*0* *1* *2* *4* *5* *7* *130* *143*
+*0* *1* *2* *3* *4* *5* *7* *8* *130* *143*
 
 # SEE ALSO
 
@@ -99,6 +100,7 @@ a site missing@@s/, 12 小哈秀//@@the site '小哈秀'
 a variable missing@@s/\*VELMO\\_NOTICE\\_URL\*, //@@the variable 'VELMO_NOTICE_URL'
 a proxy variable missing@@s/, \*https_proxy\*//@@the variable 'https_proxy'
 a status of the status section@@s/ \*2\*//@@the status '2'
+the second status of a section entry@@s/ \*8\*//@@the status '8'
 a status of a sentence@@s/ \*5\*//@@the status '5'
 a status after "exits"@@s/ \*7\*//@@the status '7'
 a status after "else"@@s/ \*1\* / /@@the status '1'
