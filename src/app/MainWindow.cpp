@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 
 #include "app/SecondaryCommands.h"
+#include "app/TransferWindow.h"
 #include "app/WindowTexts.h"
 #include "base/CodePage.h"
 #include "platform/Controls.h"
@@ -96,9 +97,13 @@ MainWindow::MainWindow(Desktop& desktop, ParseHandler parse)
     CreateControls();
     ConnectEvents();
     previousPump_ = SetPumpHook([] { QCoreApplication::processEvents(); });
+    transfers_ = std::make_unique<WindowTransferHost>(*this);
 }
 
-MainWindow::~MainWindow() { SetPumpHook(std::move(previousPump_)); }
+MainWindow::~MainWindow() {
+    transfers_.reset();
+    SetPumpHook(std::move(previousPump_));
+}
 
 void MainWindow::CreateControls() {
     for (const ControlDef& def : ControlTable()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,13 +19,16 @@ class QTreeWidget;
 
 namespace velmo::app {
 
+class WindowTransferHost;
+
 // The handler of 按钮1 (the parse command).
 using ParseHandler = std::function<void(Form&, Desktop&)>;
 
 class MainWindow : public QWidget, public Form {
 public:
     // Commands that show messages, copy or open use `desktop`. While the
-    // window lives, long operations let it process pending messages.
+    // window lives, long operations let it process pending messages, and a
+    // blocking transfer runs behind its progress window.
     MainWindow(Desktop& desktop, ParseHandler parse);
     ~MainWindow() override;
 
@@ -64,6 +68,7 @@ private:
     bool closed_ = false;  // clicks still queued when the window closed are dropped
     std::vector<Control> controls_;
     PumpHook previousPump_;
+    std::unique_ptr<WindowTransferHost> transfers_;
 };
 
 }  // namespace velmo::app

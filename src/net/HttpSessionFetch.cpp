@@ -129,6 +129,9 @@ Text HttpSessionFetch(const Text& Url, RequestOptions& o) {
     req.headers = SessionHeaderBlock(o).str();
     req.strictHeaders = true;
     req.body = o.PostText.value_or(Text()).str();
+    // The session lets the window process messages around its stages; its
+    // transfer shows no progress window of its own.
+    req.hosted = false;
 
     HttpResponse resp = HttpPerform(req);
     bool bodyBroken = resp.failure == HttpFailure::Body;

@@ -17,6 +17,7 @@
 
 #include "platform/ConnectTo.h"
 #include "platform/ProxyEnvironment.h"
+#include "platform/TransferHost.h"
 #include "platform/TransferLimits.h"
 
 namespace velmo {
@@ -140,7 +141,8 @@ struct Transfer {
     bool stopAfterHead = false;  // a HEAD that carries a body: no body follows its head
     bool headDone = false;
     bool stalled = false;
-    bool aborted = false;        // AbortTransfers was called
+    bool aborted = false;        // AbortTransfers was called, or this transfer was cancelled
+    bool cancelled = false;      // cancelled through its monitor
     bool downgrade = false;      // a redirect from https to plain http was refused
     bool outOfMemory = false;
     bool followRedirects = true;
@@ -152,6 +154,7 @@ struct Transfer {
     bool connected = false;
     curl_off_t lastBytes = -1;
     CURL* easy = nullptr;
+    TransferMonitor* monitor = nullptr;  // the figures the transfer host shows, its cancel switch
 
     void Touch() { lastActivity = std::chrono::steady_clock::now(); }
 };
@@ -291,13 +294,15 @@ size_t OnBody(char* data, size_t size, size_t n, void* user) {
 // once connected, the watchdog here ends a transfer that moves no byte for
 // longer than the send/receive limit.
 int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
-    (void)dltotal;
     (void)ultotal;
     auto* t = static_cast<Transfer*>(user);
-    if (TransfersAborted()) {
+    if (TransfersAborted() || (t->monitor && t->monitor->Cancelled())) {
         t->aborted = true;
+        t->cancelled = !TransfersAborted();
         return 1;
     }
+    if (t->monitor) t->monitor->Report(static_cast<uint64_t>(std::max<curl_off_t>(dlnow, 0)),
+                                       static_cast<uint64_t>(std::max<curl_off_t>(dltotal, 0)));
     auto now = std::chrono::steady_clock::now();
     if (!t->connected) {
         // Connected means name, TCP and TLS are done: libcurl's connect
@@ -758,7 +763,7 @@ std::string WhyEnded(const Perform& p, CURLcode rc) {
     if (t.sinkStopped) why = "the receiver of the body stopped the transfer";
     if (t.outOfMemory) why = "out of memory for the response";
     if (t.downgrade) why = "redirect from https to plain http refused";
-    if (t.aborted) why = "transfers aborted";
+    if (t.aborted) why = t.cancelled ? "transfer cancelled" : "transfers aborted";
     return why;
 }
 
@@ -770,9 +775,19 @@ HttpResponse SendAndReceive(Perform& p) {
     // The program is ending: nothing more goes out.
     if (TransfersAborted()) return Failed(p.resp, {HttpFailure::Send, "transfers aborted"});
     Transfer& t = p.t;
-    t.start = std::chrono::steady_clock::now();
-    t.lastActivity = t.start;
-    CURLcode rc = curl_easy_perform(p.easy.h);
+    // The host runs the blocking perform (in the window: off the window's
+    // thread, behind a progress window); everything libcurl touches was set
+    // up on this thread and stays put until it returns.
+    TransferMonitor monitor(p.r.host);
+    t.monitor = &monitor;
+    CURLcode rc = CURLE_OK;
+    auto perform = [&] {
+        t.start = std::chrono::steady_clock::now();
+        t.lastActivity = t.start;
+        rc = curl_easy_perform(p.easy.h);
+    };
+    if (p.r.hosted) RunBlockingTransfer(monitor, perform);
+    else perform();
     long code = 0;
     curl_easy_getinfo(p.easy.h, CURLINFO_RESPONSE_CODE, &code);
     p.resp.status = static_cast<int>(code);

@@ -98,6 +98,10 @@ struct HttpRequest {
     // No body cap applies here: the sink sets its own limit. A request with a
     // sink is a media transfer: the low-speed floor, no overall deadline.
     std::function<bool(const HttpResponse& head, std::string_view piece)> bodySink;
+    // The transfer goes through the transfer host (platform/TransferHost.h),
+    // which in the window shows its progress and can cancel it. The session
+    // client's requests do not: it lets the window process messages itself.
+    bool hosted = true;
 };
 
 // The stage at which a request failed, in the order they are passed.

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -169,34 +171,59 @@ std::unique_ptr<test::RawHttpServer> StallingServer() {
     });
 }
 
+// Runs the program with every host sent to a stalling server; its command
+// starts `meanwhile`, then blocks in a fetch that lets no click through and
+// goes on to a second fetch, each step in the record.
+[[noreturn]] void RunFetchingTwice(std::function<void(MainWindow&)> meanwhile) {
+    auto server = StallingServer();
+    setenv("VELMO_CONNECT_TO", server->ConnectToAll().c_str(), 1);
+    RunProgram(nullptr, [](MainWindow& window, Desktop&) { Click(window, controls::ParseButton); },
+               [meanwhile](Form& form, Desktop&) {
+                   meanwhile(dynamic_cast<MainWindow&>(form));
+                   LogLifecycle("test: fetching");
+                   HttpObjectFetch("http://stalled.test/");
+                   LogLifecycle("test: fetch ended");
+                   HttpInetFetch("http://stalled.test/again");
+                   LogLifecycle("test: second fetch ended");
+               });
+}
+
 TEST_F(Startup, ATerminationSignalEndsACommandBlockedInAFetch) {
-    // The command blocks in a fetch that lets no message through; SIGTERM
-    // arrives meanwhile. The fetch must end at once, the command's next
-    // fetch must not go out, and the program ends through the loop.
+    // SIGTERM arrives during the first fetch and is seen by the loop that
+    // keeps the window drawn. The fetch must end at once, the next one must
+    // not go out, and the program ends through the loop.
     const Lines expected = Concat({kObjects, kFirstProgId, kWindow,
-                                   {"test: fetching", "test: fetch ended", "test: second fetch ended", "signal",
+                                   {"test: fetching", "signal", "test: fetch ended", "test: second fetch ended",
                                     "message loop ended"},
                                    kExit});
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EXIT(
-        {
-            auto server = StallingServer();
-            setenv("VELMO_CONNECT_TO", server->ConnectToAll().c_str(), 1);
-            std::thread([] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                ::kill(::getpid(), SIGTERM);
-            }).detach();
-            RunProgram(nullptr, [](MainWindow& window, Desktop&) { Click(window, controls::ParseButton); },
-                       [](Form&, Desktop&) {
-                           LogLifecycle("test: fetching");
-                           HttpObjectFetch("http://stalled.test/");
-                           LogLifecycle("test: fetch ended");
-                           HttpInetFetch("http://stalled.test/again");
-                           LogLifecycle("test: second fetch ended");
-                       });
-        },
-        ::testing::ExitedWithCode(0), LifecycleIs(expected));
+    EXPECT_EXIT(RunFetchingTwice([](MainWindow&) {
+                    std::thread([] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                        ::kill(::getpid(), SIGTERM);
+                    }).detach();
+                }),
+                ::testing::ExitedWithCode(0), LifecycleIs(expected));
     // Without the abort the fetch alone would take the 30 s floor.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
+TEST_F(Startup, ClosingTheWindowDuringATransferEndsTheProgram) {
+    // The window is closed as the window manager closes it during the first
+    // fetch, its progress window up by then: the fetch ends, the next one
+    // does not go out, and the program ends.
+    const Lines expected = Concat({kObjects, kFirstProgId, kWindow,
+                                   {"test: fetching", "test: fetch ended", "test: second fetch ended",
+                                    "message loop ended"},
+                                   kExit});
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EXIT(RunFetchingTwice([](MainWindow& window) {
+                    QTimer::singleShot(800, &window, [&window] {
+                        QCloseEvent close;
+                        QCoreApplication::sendEvent(window.windowHandle(), &close);
+                    });
+                }),
+                ::testing::ExitedWithCode(0), LifecycleIs(expected));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 

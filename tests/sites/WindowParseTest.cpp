@@ -5,13 +5,20 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <QDialog>
+#include <QProgressBar>
+#include <QTest>
+
 #include <chrono>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "SiteTestSupport.h"
 #include "app/MainWindow.h"
 #include "base/Pump.h"
+#include "support/ProgressWatch.h"
 #include "support/RawHttpServer.h"
 
 namespace velmo::testing {
@@ -176,6 +183,99 @@ TEST_F(ClickStorm, ClosingDuringTheStormEndsIt) {
     // The click before the close ran nested; those after it were dropped.
     EXPECT_EQ(deepest, 2);
     EXPECT_EQ(slow_->RequestCount(), 2u);
+}
+
+// Site 5 in the shown window with its media host sent to a server of the
+// test's own, and a good file of an earlier run in the download folder.
+class QingfengInTheWindow : public WindowParse {
+protected:
+    void SetUp() override {
+        WindowParse::SetUp();
+        std::ofstream(downloads_ + "/144459.mp4", std::ios::binary) << kGood;
+    }
+    // The media, its length announced, in `parts` pieces `gapMs` apart.
+    void ServeMedia(const std::string& bytes, int parts, int gapMs) {
+        env_.reset();  // restores the variable before it is set again
+        media_ = std::make_unique<test::RawHttpServer>([&bytes, parts, gapMs](const test::RecordedRequest&) {
+            test::Reply r;
+            r.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n");
+            const size_t part = bytes.size() / parts;
+            for (int i = 0; i < parts; ++i)
+                r.Send(bytes.substr(i * part, i == parts - 1 ? std::string::npos : part), gapMs);
+            return r;
+        });
+        env_ = std::make_unique<test::ScopedEnv>("VELMO_CONNECT_TO", std::string(hosts::QingfengMedia) +
+                                                                          ":80:127.0.0.1:" +
+                                                                          std::to_string(media_->Port()) + "," +
+                                                                          Demo().ConnectTo());
+    }
+    void TearDown() override {
+        env_.reset();
+        media_.reset();
+        WindowParse::TearDown();
+    }
+    std::string File() {
+        std::ifstream in(downloads_ + "/144459.mp4", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static constexpr const char* kGood = "a complete media file of an earlier run";
+    std::unique_ptr<test::RawHttpServer> media_;
+    std::unique_ptr<test::ScopedEnv> env_;
+};
+
+TEST_F(QingfengInTheWindow, ASlowDownloadShowsItsProgressAndLandsWholeAFastOneShowsNothing) {
+    std::string bytes(size_t{3} << 20, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 / 7);
+    for (int gapMs : {0, 100}) {
+        SCOPED_TRACE(gapMs ? "slow" : "fast");
+        ServeMedia(bytes, 16, gapMs);
+        RecordingDesktop desktop;
+        app::MainWindow w(desktop, &WindowParse::ParseHandler);
+        w.show();
+        test::ProgressWatch watch;
+        Click(w, 5, "144459");
+        EXPECT_EQ(watch.Seen(), gapMs > 0);
+        if (gapMs) {
+            EXPECT_EQ(watch.host, QStringLiteral("正在从 %1 接收数据").arg(hosts::QingfengMedia));
+            EXPECT_EQ(watch.barMaximum, 100);
+            EXPECT_TRUE(watch.bytes.endsWith(QStringLiteral(" / 3.0 MB"))) << watch.bytes.toStdString();
+        }
+        EXPECT_TRUE(desktop.Messages().empty());
+        EXPECT_TRUE(File() == bytes);
+        EXPECT_EQ(DownloadedFiles(), std::vector<std::string>{"144459.mp4"});
+        EXPECT_EQ(Utf8FromGbk(w.GetText(controls::Result).view()), demo::Samples()[5].expected);
+    }
+}
+
+TEST_F(QingfengInTheWindow, EscapeCancelsTheDownloadAndTheGoodFileStays) {
+    // 30 MiB at about 3 MiB/s: ten seconds unless cancelled.
+    const std::string bytes(size_t{30} << 20, 'm');
+    ServeMedia(bytes, 100, 100);
+    RecordingDesktop desktop;
+    app::MainWindow w(desktop, &WindowParse::ParseHandler);
+    w.show();
+    size_t filesWhileRunning = 0;
+    test::ProgressWatch watch([&](QDialog& progress) {
+        // Once part of it is on disk, beside the good file.
+        if (progress.findChild<QProgressBar*>("bar")->value() < 1) return false;
+        filesWhileRunning = DownloadedFiles().size();
+        QTest::keyClick(&progress, Qt::Key_Escape);
+        return true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    Click(w, 5, "144459");
+    const auto ended = std::chrono::steady_clock::now();
+    ASSERT_TRUE(watch.Seen());
+    EXPECT_EQ(filesWhileRunning, 2u);  // the good file and the growing temporary one
+    EXPECT_LT(std::chrono::duration<double>(ended - watch.ActedAt()).count(), 3.0);
+    EXPECT_LT(ended - started, std::chrono::seconds(8));
+    // The run went on as after any failed download.
+    ASSERT_EQ(desktop.Messages().size(), 1u);
+    EXPECT_NE(Utf8FromGbk(desktop.Messages()[0].text.view()).find("下载失败"), std::string::npos);
+    EXPECT_EQ(Utf8FromGbk(w.GetText(controls::Result).view()), demo::Samples()[5].expected);
+    EXPECT_EQ(File(), kGood);
+    EXPECT_EQ(DownloadedFiles(), std::vector<std::string>{"144459.mp4"});
 }
 
 }  // namespace
