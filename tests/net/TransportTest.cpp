@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "NetFixture.h"
 #include "platform/ConnectTo.h"
 #include "platform/HttpTransport.h"
+#include "platform/TransferHost.h"
 #include "platform/TransferLimits.h"
 
 namespace velmo {
@@ -260,6 +263,79 @@ TEST_F(Transport, ABodySinkGetsTheFinalBodyPieceByPieceUnderTheCap) {
     EXPECT_EQ(resp.failure, HttpFailure::Body);
     EXPECT_EQ(resp.status, 200);
     SetMaxBodyBytes(old);
+}
+
+// A host like the window's: the work on a thread of its own, the caller
+// waiting, and the monitor watched meanwhile.
+class WatchingHost {
+public:
+    explicit WatchingHost(std::function<void(TransferMonitor&)> watch = {}) : watch_(std::move(watch)) {
+        SetTransferHost([this](TransferMonitor& monitor, const std::function<void()>& work) {
+            ++runs;
+            host = monitor.Host();
+            std::thread worker(work);
+            if (watch_) watch_(monitor);
+            worker.join();
+            received = monitor.Received();
+            expected = monitor.Expected();
+        });
+    }
+    ~WatchingHost() { SetTransferHost({}); }
+
+    int runs = 0;
+    std::string host;
+    uint64_t received = 0, expected = 0;
+
+private:
+    std::function<void(TransferMonitor&)> watch_;
+};
+
+TEST_F(Transport, EachTransferButTheUnhostedRunsUnderTheTransferHost) {
+    const std::string big(300 << 10, 'b');
+    Serve([&big](const RecordedRequest& req) {
+        if (req.target == "/chunked")
+            return Reply().Send(test::MakeResponse(200, "OK", {"Connection: close"}, big, false)).Close();
+        return Respond(200, {}, big);
+    });
+    WatchingHost watching;
+    HttpResponse resp = HttpPerform(Get("files.example.com", "/length"));
+    EXPECT_EQ(resp.failure, HttpFailure::None) << resp.error;
+    EXPECT_TRUE(resp.body == big);
+    EXPECT_EQ(watching.runs, 1);
+    EXPECT_EQ(watching.host, "files.example.com");
+    EXPECT_EQ(watching.received, big.size());
+    EXPECT_EQ(watching.expected, big.size());
+    // Without a length the figures say so.
+    resp = HttpPerform(Get("h", "/chunked"));
+    EXPECT_TRUE(resp.body == big);
+    EXPECT_EQ(watching.received, big.size());
+    EXPECT_EQ(watching.expected, 0u);
+    // An unhosted transfer runs on the caller's thread alone.
+    HttpRequest unhosted = Get("h", "/length");
+    unhosted.hosted = false;
+    EXPECT_TRUE(HttpPerform(unhosted).body == big);
+    EXPECT_EQ(watching.runs, 2);
+}
+
+TEST_F(Transport, ACancelledTransferEndsWithinASecondAndOnlyIt) {
+    // A head, one byte, then nothing: the 2 s receive limit would end it.
+    Serve([](const RecordedRequest&) {
+        return Reply().Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\na").Repeat("", -1, 1000);
+    });
+    auto cancelled = std::chrono::steady_clock::time_point();
+    WatchingHost watching([&](TransferMonitor& monitor) {
+        while (monitor.Received() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        cancelled = std::chrono::steady_clock::now();
+        monitor.Cancel();
+    });
+    HttpRequest r = Get("h", "/");
+    r.timeouts = {0, 0, 0, 0};
+    HttpResponse resp = HttpPerform(r);
+    const auto ended = std::chrono::steady_clock::now();
+    EXPECT_EQ(resp.failure, HttpFailure::Body);
+    EXPECT_EQ(resp.error, "transfer cancelled");
+    EXPECT_LT(ended - cancelled, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(TransfersAborted());
 }
 
 TEST_F(Transport, RedirectsAreBoundedAndStayOnHttp) {
