@@ -80,10 +80,11 @@ start_window() {
   "$server" --quiet --port-file "$work/port" &
   pids+=($!)
   wait_for 20 "the demo server" test -s "$work/port"
-  export VELMO_CONNECT_TO=::127.0.0.1:$(cat "$work/port")
+  # Entries of the caller's own (connect_first) go before the demo's catch-all.
+  export VELMO_CONNECT_TO=${connect_first:+$connect_first,}::127.0.0.1:$(cat "$work/port")
   unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 
-  mkdir -p "$work/bin" "$work/home" "$work/run"
+  mkdir -p "$work/bin" "$work/home" "$work/run" "$work/downloads"
   chmod 700 "$work/run"
   # Records one line per call, written at once: the number of arguments,
   # then each in brackets.
@@ -92,7 +93,7 @@ start_window() {
   chmod +x "$work/bin/xdg-open"
 
   env -u QT_QPA_PLATFORM -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u BROWSER \
-    PATH="$work/bin:$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+    PATH="$work/bin:$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" VELMO_DOWNLOAD_DIR="$work/downloads" \
     VELMO_STARTUP_LOG="$log" QT_QPA_PLATFORM=xcb "$velmo" 2>"$work/velmo.err" &
   velmo_pid=$!
   pids+=("$velmo_pid")
@@ -144,14 +145,20 @@ parse() {  # parse SITE INPUT: pick the site, type the input, press 点我开始
 # with that caption and text, and presses OK on it.
 box_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true; }
 click_for_message() {
-  local line="message: $3 $4" before box
+  local line="message: $3 $4" before
   before=$(count_lines "$log" "$line")
   click "$1" "$2"
-  wait_for 10 "the message \"$4\"" more_lines_than "$before" "$line"
-  wait_for 10 "the message box \"$3\"" shown box_window "$3"
-  box=$(box_window "$3")
+  answer_message "$before" "$3" "$4"
+}
+# answer_message N CAPTION TEXT: waits for the message box with that caption
+# and text, the log's line of it there more than N times, and presses OK.
+answer_message() {
+  local box
+  wait_for 10 "the message \"$3\"" more_lines_than "$1" "message: $2 $3"
+  wait_for 10 "the message box \"$2\"" shown box_window "$2"
+  box=$(box_window "$2")
   xdotool windowfocus --sync "$box" key Return
-  wait_for 10 "the message box to close" hidden box_window "$3"
+  wait_for 10 "the message box to close" hidden box_window "$2"
 }
 # play_and_check X Y ADDRESS: clicks there, then the player reaches the
 # playing state on ADDRESS (the window logs "player: STATE ADDRESS").

@@ -20,6 +20,40 @@ if [ -n "$tool" ]; then
   exit 0
 fi
 
+# 清风dj网's media host answers from a slow server of its own: 30 MiB at
+# about 3 MiB/s, its length announced.
+slow_size=$((30 << 20))
+python3 - "$work/slow-port" "$slow_size" <<'PY' &
+import http.server, os, sys, time
+size = int(sys.argv[2])
+piece = b"m" * (96 << 10)
+class Slow(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        sent = 0
+        try:
+            while sent < size:
+                n = min(len(piece), size - sent)
+                self.wfile.write(piece[:n])
+                sent += n
+                time.sleep(len(piece) / (3 << 20))
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Slow)
+with open(sys.argv[1] + ".tmp", "w") as f:
+    f.write(str(server.server_address[1]))
+os.rename(sys.argv[1] + ".tmp", sys.argv[1])
+server.serve_forever()
+PY
+pids+=($!)
+wait_for 20 "the slow media server" test -s "$work/slow-port"
+connect_first=tspc.vvvdj.com:80:127.0.0.1:$(cat "$work/slow-port")
+
 step "start velmo in a virtual X server"
 start_window
 
@@ -37,7 +71,12 @@ dj_input=http://www.djsj.com/play/55120.html
 dj_address=$(expected_field 2 "$dj_input" "d['编辑框2']")
 video_input=http://www.kuaishou.com/photo/5219/3xhq8fz
 video_address=$(expected_field 10 "$video_input" "d['编辑框2']")
-[ -n "$meipai_address" ] && [ -n "$dj_address" ] && [ -n "$video_address" ] ||
+# Site 5 also saves the file: that run goes to the demo alone, into a
+# folder of its own.
+mkdir -p "$work/cli"
+qingfeng_address=$(VELMO_CONNECT_TO=::127.0.0.1:$(cat "$work/port") VELMO_DOWNLOAD_DIR="$work/cli" \
+  expected_field 5 144459 "d['编辑框2']")
+[ -n "$meipai_address" ] && [ -n "$dj_address" ] && [ -n "$video_address" ] && [ -n "$qingfeng_address" ] ||
   fail "velmo-cli gave no expected addresses"
 
 step "site 8: the 美拍 list, the second row decoded, copied"
@@ -74,6 +113,42 @@ step "site 10 (a video site): the address, played"
 before=$(count_lines "$log" "player: playing $video_address")
 parse 10 "$video_input"
 wait_for 30 "the player to play $video_address" more_lines_than "$before" "player: playing $video_address"
+
+step "site 5: a slow download shows the progress window; Escape cancels it, the good file stays"
+good="$work/downloads/144459.mp4"
+printf 'a complete file of an earlier download' >"$good"
+progress_window() { box_window "正在下载"; }
+done_before=$(count_lines "$log" "parse: done")
+failed_line="下载失败，已有的文件没有改动：$qingfeng_address"
+failed_before=$(count_lines "$log" "message: 信息： $failed_line")
+pick_site 5
+replace_text "${ADDRESS_BOX[@]}" 144459
+clicked=$(date +%s%N)
+click "${PARSE[@]}"
+wait_for 10 "the progress window" log_has "progress: shown tspc.vvvdj.com"
+wait_for 10 "the progress window to be mapped" shown progress_window
+echo "   the progress window showed $(( ($(date +%s%N) - clicked) / 1000000 )) ms after the click"
+sleep 1  # some of the file on its way
+import -display "$DISPLAY" -window root "$build/$label-progress.png" 2>/dev/null || true
+xdotool windowfocus --sync "$(progress_window)" key Escape
+escaped=$(date +%s%N)
+wait_for 10 "the progress window to close" hidden progress_window
+answer_message "$failed_before" "信息：" "$failed_line"
+echo "   the download ended and said so $(( ($(date +%s%N) - escaped) / 1000000 )) ms after Escape"
+wait_for 10 "the parse of site 5 to end" more_lines_than "$done_before" "parse: done"
+[ "$(cat "$good")" = "a complete file of an earlier download" ] || fail "the good file was changed"
+[ "$(ls -A "$work/downloads")" = "144459.mp4" ] || fail "left in the folder: $(ls -A "$work/downloads")"
+
+step "site 5: left to run, the slow download lands whole"
+done_before=$(count_lines "$log" "parse: done")
+shown_before=$(count_lines "$log" "progress: shown tspc.vvvdj.com")
+click "${PARSE[@]}"
+wait_for 10 "the progress window" more_lines_than "$shown_before" "progress: shown tspc.vvvdj.com"
+wait_for 60 "the parse of site 5 to end" more_lines_than "$done_before" "parse: done"
+[ "$(stat -c %s "$good")" -eq "$slow_size" ] && [ -z "$(tr -d m <"$good" | head -c 1)" ] ||
+  fail "the downloaded file is not the whole media"
+[ "$(ls -A "$work/downloads")" = "144459.mp4" ] || fail "left in the folder: $(ls -A "$work/downloads")"
+hidden progress_window || fail "the progress window stayed up"
 
 step "closing the window ends the program through the exit routine"
 kill -TERM "$velmo_pid"
