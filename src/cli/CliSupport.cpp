@@ -1,6 +1,8 @@
 // Argument parsing and output helpers for velmo-cli.
 #include "cli/CliSupport.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -245,6 +247,11 @@ std::string TerminalText(std::string_view s) {
     });
     if (cr) out += "\\x0d";
     return out;
+}
+
+std::string ShownOnStdout(std::string_view s) {
+    static const bool terminal = isatty(1) == 1;
+    return terminal ? TerminalText(s) : std::string(s);
 }
 
 std::string JsonValue(std::string_view gbk, const CommonOptions& o) {

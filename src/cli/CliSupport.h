@@ -71,6 +71,9 @@ bool IsUtf8(std::string_view s);
 // log: control bytes (C0 but tab and line feed, DEL, C1) and bytes that are
 // no UTF-8 shown as \xHH, so no escape sequence reaches the terminal.
 std::string TerminalText(std::string_view s);
+// Text for standard output: TerminalText when it is a terminal, the text as
+// it is into a pipe or a file (data for another program).
+std::string ShownOnStdout(std::string_view s);
 // A GBK value as a JSON string (UTF-8), or its hex with --hex.
 std::string JsonValue(std::string_view gbk, const CommonOptions& o);
 

@@ -1,8 +1,6 @@
 // velmo-cli parse: runs the parse command on an in-memory form exactly as
 // the window's button does (update gate included, nothing played), prints
 // message boxes to stderr as they come and the resulting controls at the end.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -65,11 +63,7 @@ std::string Json(ParseResult& r) {
 void PrintPlain(ParseResult& r) {
     MemoryForm& f = r.form;
     // On a terminal a page's text is escaped; into a pipe it goes as it is.
-    const bool terminal = isatty(1) == 1;
-    auto shown = [terminal](const Text& t) {
-        std::string s = Utf8FromGbk(t.view());
-        return terminal ? TerminalText(s) : s;
-    };
+    auto shown = [](const Text& t) { return ShownOnStdout(Utf8FromGbk(t.view())); };
     auto line = [&shown](const char* name, const Text& t) { std::printf("%s: %s\n", name, shown(t).c_str()); };
     line(controls::Result, f.GetText(controls::Result));
     line(controls::Title, f.GetText(controls::Title));

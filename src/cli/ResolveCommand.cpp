@@ -50,9 +50,10 @@ int ResolveCmd(Args& args) {
                     JsonString(r.engine).c_str(), JsonString(address).c_str(),
                     JsonString(HexOf(r.address.view())).c_str(), JsonString(title).c_str());
     } else {
+        // The title and address come from web services: escaped on a terminal.
         std::printf("engine: %s\naddress: %s\ntitle: %s\n", r.engine,
-                    o.hex ? HexOf(r.address.view()).c_str() : address.c_str(),
-                    o.hex ? HexOf(r.title.view()).c_str() : title.c_str());
+                    o.hex ? HexOf(r.address.view()).c_str() : ShownOnStdout(address).c_str(),
+                    o.hex ? HexOf(r.title.view()).c_str() : ShownOnStdout(title).c_str());
     }
     return 0;
 }

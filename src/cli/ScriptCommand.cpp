@@ -29,7 +29,7 @@ constexpr const char* kScriptUsage =
 // Prints the result, or the engine's error and exit status 1.
 int Finish(const Text& result, const CommonOptions& o) {
     if (ScriptLastErrorSet()) {
-        std::fprintf(stderr, "script error: %s\n", Utf8FromGbk(ScriptLastErrorMessage().view()).c_str());
+        std::fprintf(stderr, "script error: %s\n", TerminalText(Utf8FromGbk(ScriptLastErrorMessage().view())).c_str());
         return 1;
     }
     PrintText(result.view(), o);
