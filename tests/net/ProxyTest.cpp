@@ -118,9 +118,9 @@ struct ClientCase {
 };
 
 std::string DownloadBody(const Text& url) {
-    const std::string folder = std::filesystem::temp_directory_path() / "velmo-proxy-download";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    // A folder of its own: the cases run in parallel processes.
+    std::string folder = (std::filesystem::temp_directory_path() / "velmo-proxy-download-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return "failed: no folder";
     MediaDownloadRequest req;
     req.address = url;
     req.folder = folder;
