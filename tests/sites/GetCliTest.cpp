@@ -2,6 +2,7 @@
 // parsing against the in-process demo server and saving the media, with a
 // raw fixture server standing in for a media host where a test needs
 // broken-off, resumed or redirected transfers.
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -585,6 +586,39 @@ TEST_F(GetCli, ServerAndPageTextReachesTheTerminalEscaped) {
     EXPECT_NE(r.err.find("ftp://h/a\\x1b]0;owned\\x07"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find_first_of("\x1b\x07\x9b"), std::string::npos) << r.err;
     EXPECT_TRUE(JsonCheck::Valid(Lines(r.out).at(0))) << r.out;
+}
+
+// Runs velmo-cli with a terminal as its standard output and error, and
+// returns what the terminal was sent.
+std::string RunOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    int terminal = -1;
+    pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv{const_cast<char*>(VELMO_CLI)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(VELMO_CLI, argv.data());
+        _exit(127);
+    }
+    std::string shown;
+    char buf[4096];
+    for (ssize_t n; (n = read(terminal, buf, sizeof buf)) > 0;) shown.append(buf, static_cast<size_t>(n));
+    close(terminal);
+    waitpid(pid, nullptr, 0);
+    return shown;
+}
+
+TEST_F(GetCli, OnATerminalThePageTextOnStandardOutputIsEscapedToo) {
+    Serve(hosts::YaotouSite, "/play/t.html",
+          "<title>x\x1b[2J|</title>var s_bstr='http://h/';var righturl=\"a\x1b]0;owned\x07.mp3\"");
+    const std::string page = Http(hosts::YaotouSite) + "/play/t.html";
+    const std::string shown = RunOnTerminal({"parse", "--site", "4", page}, {});
+    EXPECT_NE(shown.find("http://h/a\\x1b]0;owned\\x07.mp3"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find_first_of("\x1b\x07"), std::string::npos) << shown;
+    // Into a pipe the same output is data, byte for byte.
+    CliResult piped = Run({"parse", "--site", "4", page});
+    EXPECT_NE(piped.out.find("http://h/a\x1b]0;owned\x07.mp3"), std::string::npos) << piped.out;
 }
 
 TEST_F(GetCli, EveryBatchLineIsJsonWhateverItsBytes) {
