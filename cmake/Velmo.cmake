@@ -41,8 +41,11 @@ function(velmo_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Werror ${VELMO_EXTRA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${V_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # No test reads the override site files of the user running it.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                  ENVIRONMENT_MODIFICATION "VELMO_SITES_DIR=set:${CMAKE_BINARY_DIR}/no-site-overrides"
+                                  TIMEOUT 300)
 endfunction()
 
 # velmo_fuzzer(NAME SOURCE [LIBS libs...]): a libFuzzer target.

@@ -25,6 +25,8 @@
 #include "base/CodePage.h"
 #include "platform/Controls.h"
 #include "platform/DefaultPicture.h"
+#include "sites/ParseCommand.h"
+#include "sites/Sites.h"
 
 namespace velmo::app {
 
@@ -187,6 +189,18 @@ void MainWindow::ConnectEvents() {
     connect(button(controls::SecondParseButton), &QPushButton::clicked, this, [this] { SecondParseCommand(*this); });
     connect(button(controls::CopyButton), &QPushButton::clicked, this, [this] { CopyAddressCommand(*this, desktop_); });
     connect(button(controls::OpenButton), &QPushButton::clicked, this, [this] { OpenAddressCommand(*this, desktop_); });
+    // An address typed or pasted into 编辑框1 picks its site in 组合框1; a
+    // text the program sets itself does not (textEdited), and nothing
+    // switches while a parse runs.
+    auto* address = qobject_cast<QLineEdit*>(ControlWidget(controls::Address));
+    auto* siteList = qobject_cast<QComboBox*>(ControlWidget(controls::SiteList));
+    if (address && siteList) {
+        connect(address, &QLineEdit::textEdited, this, [siteList](const QString& text) {
+            if (ParseRunDepth() > 0) return;
+            const int site = sites::WhichSite(text.toUtf8().toStdString());
+            if (site >= 0 && site != siteList->currentIndex()) siteList->setCurrentIndex(site);
+        });
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

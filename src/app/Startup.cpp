@@ -4,6 +4,7 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -16,11 +17,13 @@
 #include "app/QtDesktop.h"
 #include "app/SkinEngine.h"
 #include "app/SkinFile.h"
+#include "app/WindowTexts.h"
 #include "platform/Automation.h"
 #include "platform/Com.h"
 #include "platform/TransferLimits.h"
 #include "platform/UrlCache.h"
 #include "player/XmlHttp.h"
+#include "sites/Sites.h"
 
 namespace velmo::app {
 
@@ -147,13 +150,21 @@ int RunApplication(int& argc, char** argv, StartupOptions options) {
     }
     ModuleInitialiserWithNothingToDo();
 
-    // 5. The main window, its creation step, then shown.
+    // 5. The main window, its creation step, then shown. The user's site
+    // files go over the built-in ones first: the site list and the help text
+    // come from them. A bad one is named in one box once the window shows.
+    const std::vector<std::string> siteProblems = sites::LoadOverrides();
     QtDesktop desktop;
     MainWindow window(desktop, std::move(options.parse));
     LogLifecycle("window created");
     WindowCreated(window);
     window.show();
     LogLifecycle("window shown");
+    if (!siteProblems.empty()) {
+        QTimer::singleShot(0, &window, [&desktop, siteProblems] {
+            desktop.MessageBox(SiteFileProblemsText(siteProblems), SiteFileProblemsCaption());
+        });
+    }
     if (options.shown) {
         QTimer::singleShot(0, &window, [&window, &desktop, shown = std::move(options.shown)] {
             shown(window, desktop);

@@ -70,4 +70,12 @@ Text NoticeText() {
 
 Text StreamPrefixText() { return sites::StartText(controls::StreamPrefix5); }
 
+Text SiteFileProblemsText(const std::vector<std::string>& problems) {
+    std::string text = "这些站点文件有误，其站点仍用内置规则：";
+    for (const std::string& line : problems) text += kCrLf + line;
+    return Gbk(text);
+}
+
+Text SiteFileProblemsCaption() { return Gbk("站点文件"); }
+
 }  // namespace velmo::app

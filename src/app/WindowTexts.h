@@ -3,6 +3,7 @@
 // boxes 编辑框5/编辑框6. Sites and host names come from the site registry.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "sites/Sites.h"
@@ -27,7 +28,14 @@ Text HelpText();
 // The notice of 编辑框7.
 Text NoticeText();
 
-// "http://" + the 秒拍 stream server + "/stream/".
+// The start text of 编辑框5 and 编辑框6 as the site files give it: the
+// stream server's address prefix.
 Text StreamPrefixText();
+
+// The message box shown at start-up when override site files are bad: a
+// line saying those sites keep their built-in rules, then one line per
+// fault ("PATH:LINE:COLUMN: message"), and its caption.
+Text SiteFileProblemsText(const std::vector<std::string>& problems);
+Text SiteFileProblemsCaption();
 
 }  // namespace velmo::app

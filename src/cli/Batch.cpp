@@ -26,7 +26,7 @@ std::string FailureJson(const RunFailure& f, int line) {
 }
 
 int RunBatch(const std::string& file, const CommonOptions& o,
-             const std::function<std::string(int site, const Text& input)>& one) {
+             const std::function<std::string(std::optional<int> site, const Text& input)>& one) {
     std::ifstream in;
     std::istream* src = &std::cin;
     if (file != "-") {
@@ -41,15 +41,18 @@ int RunBatch(const std::string& file, const CommonOptions& o,
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         try {
+            // Without a tab the line is the input alone; its site is told
+            // from the address.
             size_t tab = line.find('\t');
-            if (tab == std::string::npos) throw RunFailure("expected SITE<TAB>INPUT", kExitUsage);
-            int site = 0;
-            try {
-                site = ParseInt(line.substr(0, tab), "SITE");
-            } catch (const UsageError& e) {
-                throw RunFailure(e.what(), kExitUsage);
+            std::optional<int> site;
+            if (tab != std::string::npos) {
+                try {
+                    site = ParseInt(line.substr(0, tab), "SITE");
+                } catch (const UsageError& e) {
+                    throw RunFailure(e.what(), kExitUsage);
+                }
             }
-            std::string result = one(site, ArgText(line.substr(tab + 1), o));
+            std::string result = one(site, ArgText(tab == std::string::npos ? line : line.substr(tab + 1), o));
             PrintLine("{\"line\":" + std::to_string(number) + "," + result.substr(1));
         } catch (const RunFailure& f) {
             allOk = false;

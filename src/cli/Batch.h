@@ -1,9 +1,10 @@
-// Batch runs of velmo-cli: one "SITE<TAB>INPUT" per line of a file (or of
-// standard input for "-"), blank lines and "#" comments skipped, one JSON
-// object per line on standard output.
+// Batch runs of velmo-cli: one "SITE<TAB>INPUT" or "INPUT" per line of a
+// file (or of standard input for "-"), blank lines and "#" comments skipped,
+// one JSON object per line on standard output.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -32,6 +33,6 @@ std::string FailureJson(const RunFailure& f, int line);
 // UsageError. Returns 0 when every line succeeded. An unreadable file is a
 // usage error.
 int RunBatch(const std::string& file, const CommonOptions& o,
-             const std::function<std::string(int site, const Text& input)>& one);
+             const std::function<std::string(std::optional<int> site, const Text& input)>& one);
 
 }  // namespace velmo::cli

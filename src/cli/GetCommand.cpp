@@ -236,19 +236,21 @@ int Get(Args& args) {
     g.resume = args.Flag("--continue");
     if (auto size = args.Option("--max-size")) g.maxBytes = ParseSize(*size, "--max-size");
     std::optional<std::string> batch = args.Option("--batch");
+    if (args.Flag("--trace")) TraceRuns();
     g.common = args.Common();
     std::vector<std::string> pos = args.Positionals(batch ? 0 : 1, batch ? 0 : 1);
     if (g.row && *g.row < 1) throw UsageError("--row counts from 1");
     if (g.folder && g.folder->empty()) throw UsageError("-o needs a folder");
     if (batch && site) throw UsageError("--batch takes the site from each line");
-    if (!batch && !site) throw UsageError("--site N is required");
     if (site) CheckSiteNumber(*site);
     CatchEndSignals();
     try {
         if (batch)
-            return RunBatch(*batch, g.common,
-                            [&g](int lineSite, const Text& input) { return GetOne(lineSite, input, g).Json(); });
-        GetResult result = GetOne(*site, ArgText(pos[0], g.common), g);
+            return RunBatch(*batch, g.common, [&g](std::optional<int> lineSite, const Text& input) {
+                return GetOne(SiteFor(lineSite, input), input, g).Json();
+            });
+        const Text input = ArgText(pos[0], g.common);
+        GetResult result = GetOne(SiteFor(site, input), input, g);
         // Without --json the path alone, for the shell: "$(velmo-cli get ...)".
         std::printf("%s\n", g.common.json ? result.Json().c_str() : result.saved.path.c_str());
         return 0;
@@ -265,9 +267,10 @@ int Get(Args& args) {
 
 const CommandRegistrar reg(
     "get",
-    "  get --site N [--row K] [-o DIR] [--continue] [--max-size SIZE] [--json] INPUT\n"
-    "  get --batch FILE [--row K] [-o DIR] [--continue] [--max-size SIZE]\n"
-    "      run the parse as \"parse\" does (site 8: then decode list row K, default 1)\n"
+    "  get [--site N] [--row K] [-o DIR] [--continue] [--max-size SIZE] [--trace] [--json] INPUT\n"
+    "  get --batch FILE [--row K] [-o DIR] [--continue] [--max-size SIZE] [--trace]\n"
+    "      run the parse as \"parse\" does, the site told from the address without\n"
+    "      --site (site 8: then decode list row K, default 1)\n"
     "      and save the address in 编辑框2 into DIR (else VELMO_DOWNLOAD_DIR, else the\n"
     "      XDG download folder, else home), named after the title or the address;\n"
     "      \" (2)\", \" (3)\"... when the name is taken. The file grows as NAME.part and\n"
@@ -277,7 +280,8 @@ const CommandRegistrar reg(
     "      progress on a terminal; prints the path, or with --json\n"
     "      {\"path\",\"bytes\",\"address\",\"title\",\"resumed\"}. Exit status 3 when the\n"
     "      parse ended the program, 4 when there is no http address to save, 5 when\n"
-    "      the download failed. --batch as for parse, one result object per line.\n"
+    "      the download failed, 2 when the site cannot be told. --batch as for\n"
+    "      parse, one result object per line.\n"
     "      SIGINT or SIGTERM keeps what arrived in the part and exits 130 or 143.",
     &Get);
 

@@ -10,7 +10,9 @@
 #include "cli/ParseRunner.h"
 #include "base/CodePage.h"
 #include "platform/Controls.h"
+#include "platform/HttpTransport.h"
 #include "sites/ParseCommand.h"
+#include "sites/ParseRun.h"
 #include "sites/PictureDigest.h"
 #include "sites/Sites.h"
 
@@ -28,6 +30,62 @@ void ApplySet(MemoryForm& form, const std::string& item, const CommonOptions& o)
 }
 
 std::string JsonText(const Text& t) { return JsonString(Utf8FromGbk(t.view())); }
+
+bool tracing = false;
+
+// Page texts are in it: nothing may steer the terminal.
+void TraceLine(const std::string& line) { std::fprintf(stderr, "trace: %s\n", TerminalText(line).c_str()); }
+
+// The form the parse writes to, telling the trace of every control it sets.
+class TracedForm : public Form {
+public:
+    explicit TracedForm(Form& form) : form_(form) {}
+    Text GetText(std::string_view control) override { return form_.GetText(control); }
+    // A control set to the text it holds already is left out: the frame's
+    // empty checks set the same three controls again and again.
+    void SetText(std::string_view control, const Text& text) override {
+        const bool same = form_.GetText(control) == text;
+        form_.SetText(control, text);
+        if (!same) TraceLine("set " + std::string(control) + " = " + ParseRun::TraceText(text));
+    }
+    void AppendText(std::string_view control, const Text& text) override {
+        form_.AppendText(control, text);
+        TraceLine("append " + std::string(control) + " += " + ParseRun::TraceText(text));
+    }
+    void SetPicture(const Bytes& image) override {
+        form_.SetPicture(image);
+        if (picture_ && *picture_ == image) return;
+        picture_ = image;
+        TraceLine("set " + std::string(controls::Picture) + " = " + std::to_string(image.size()) + " bytes");
+    }
+    int ComboIndex() override { return form_.ComboIndex(); }
+    void ListClear() override {
+        form_.ListClear();
+        TraceLine("clear " + std::string(controls::List));
+    }
+    int ListAppendItem() override { return form_.ListAppendItem(); }
+    void ListSetCell(int item, int column, const Text& text) override {
+        form_.ListSetCell(item, column, text);
+        TraceLine("set " + std::string(controls::List) + " row " + std::to_string(item + 1) + " column " +
+                  std::to_string(column + 1) + " = " + ParseRun::TraceText(text));
+    }
+    int ListCurrentIndex() override { return form_.ListCurrentIndex(); }
+    Text ListCellText(int item, int column) override { return form_.ListCellText(item, column); }
+
+private:
+    Form& form_;
+    std::optional<Bytes> picture_;
+};
+
+void TraceRequest(const HttpRequest& r, const HttpResponse& resp, uint64_t bytes) {
+    std::string address = std::string(r.https ? "https://" : "http://") + r.host;
+    if (r.port && r.port != (r.https ? 443 : 80)) address += ":" + std::to_string(r.port);
+    address += r.path;
+    std::string outcome = resp.failure == HttpFailure::None
+                              ? std::to_string(resp.status) + ", " + std::to_string(bytes) + " bytes"
+                              : "failed (" + (resp.error.empty() ? std::string("no answer") : resp.error) + ")";
+    TraceLine("request " + r.verb + " " + address + ": " + outcome);
+}
 
 std::string Json(ParseResult& r) {
     MemoryForm& f = r.form;
@@ -80,33 +138,44 @@ int ParseCmd(Args& args) {
     std::optional<int> site = args.IntOption("--site");
     std::optional<std::string> batch = args.Option("--batch");
     std::vector<std::string> sets = args.Options("--set");
+    if (args.Flag("--trace")) TraceRuns();
     CommonOptions o = args.Common();
     std::vector<std::string> pos = args.Positionals(batch ? 0 : 1, batch ? 0 : 1);
     if (batch) {
         if (site) throw UsageError("--batch takes the site from each line");
-        return RunBatch(*batch, o, [&](int lineSite, const Text& input) {
+        return RunBatch(*batch, o, [&](std::optional<int> lineSite, const Text& input) {
             ParseResult r;
-            RunParse(r, lineSite, input, sets, o);
+            RunParse(r, SiteFor(lineSite, input), input, sets, o);
             if (r.desktop.ExitCode()) throw RunFailure("the update gate ended the program", kExitEnded);
             return ParseJson(r, JsonLayout::OneLine);
         });
     }
-    if (!site) throw UsageError("--site N is required");
 
     ParseResult r;
-    RunParse(r, *site, ArgText(pos[0], o), sets, o);
+    const Text input = ArgText(pos[0], o);
+    int chosen = 0;
+    try {
+        chosen = SiteFor(site, input);
+    } catch (const RunFailure& f) {
+        std::fprintf(stderr, "velmo-cli parse: %s\n", TerminalText(f.what()).c_str());
+        return f.status;
+    }
+    RunParse(r, chosen, input, sets, o);
     if (o.json) std::fputs(Json(r).c_str(), stdout);
     else PrintPlain(r);
     return r.desktop.ExitCode() ? kExitEnded : 0;
 }
 
 CommandRegistrar reg("parse",
-                     "  parse --site N [--set CONTROL=TEXT]... [--json] INPUT\n"
-                     "  parse --batch FILE [--set CONTROL=TEXT]...\n"
+                     "  parse [--site N] [--set CONTROL=TEXT]... [--trace] [--json] INPUT\n"
+                     "  parse --batch FILE [--set CONTROL=TEXT]... [--trace]\n"
                      "      run the parse command for site N (0-19) on INPUT (the text of 编辑框1)\n"
-                     "      as the window's button does; --set presets a control (e.g. 编辑框5).\n"
-                     "      Exit status 0 when the run completed, 3 when it ended the program.\n"
-                     "      --batch runs one \"SITE<TAB>INPUT\" per line of FILE (- for stdin; blank\n"
+                     "      as the window's button does; without --site the site the address\n"
+                     "      belongs to (velmo-cli sites which). --set presets a control (e.g.\n"
+                     "      编辑框5). --trace writes each request, marker and control set to stderr.\n"
+                     "      Exit status 0 when the run completed, 3 when it ended the program, 2\n"
+                     "      when the site cannot be told. --batch runs one \"SITE<TAB>INPUT\" or\n"
+                     "      \"INPUT\" per line of FILE (- for stdin; blank\n"
                      "      lines and # comments skipped) and prints one JSON object per line with\n"
                      "      its \"line\" number, or {\"line\",\"error\",\"status\"} for a line that failed;\n"
                      "      exit status 0 only when every line succeeded, else 1.",
@@ -136,7 +205,30 @@ void RunParse(ParseResult& r, int site, const Text& input, const std::vector<std
 
     ParseHooks hooks;  // no player: nothing is played
     hooks.FileWritten = [&r](const std::string& path) { r.files.push_back(path); };
-    ParseCommand(r.form, r.desktop, hooks);
+    if (!tracing) {
+        ParseCommand(r.form, r.desktop, hooks);
+        return;
+    }
+    hooks.Trace = TraceLine;
+    TraceLine("site " + std::to_string(site) + " " + sites::SiteAt(site).list.name + " (" +
+              sites::SiteAt(site).source + ")");
+    TracedForm traced(r.form);
+    ParseCommand(traced, r.desktop, hooks);
+}
+
+int SiteFor(const std::optional<int>& site, const Text& input) {
+    if (site) return *site;
+    const int found = sites::WhichSite(input.view());
+    if (found < 0)
+        throw RunFailure("cannot tell the site of " + Utf8FromGbk(input.view()) +
+                             "; name it with --site N (velmo-cli sites list)",
+                         kExitNoSite);
+    return found;
+}
+
+void TraceRuns() {
+    tracing = true;
+    SetHttpObserver(TraceRequest);
 }
 
 std::string ParseJson(ParseResult& r, JsonLayout layout) {

@@ -3,6 +3,7 @@
 // the run wrote, and the run's controls as JSON.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,18 @@ struct ParseResult {
 // The site numbers the parse knows, 0-19 as the help says; any other is a
 // usage error (a batch line's too).
 void CheckSiteNumber(int site);
+
+// The exit status of an input whose site cannot be told.
+constexpr int kExitNoSite = 2;
+
+// The site for the input: `site` when given, else the one its address
+// belongs to; throws RunFailure (kExitNoSite) when there is none.
+int SiteFor(const std::optional<int>& site, const Text& input);
+
+// Turns the trace of the runs that follow on: each request with its status
+// and byte count, each pair of markers or pattern with what it found and
+// each control set, one line each on stderr.
+void TraceRuns();
 
 // Runs the parse command for `site` on `input` (the text of 编辑框1) after
 // the "--set CONTROL=TEXT" presets; message boxes go to stderr as they come,

@@ -85,6 +85,10 @@ int main(int argc, char** argv) {
     for (const Command& c : Commands()) {
         if (std::strcmp(c.name, argv[1]) != 0) continue;
         Args args(std::vector<std::string>(argv + 2, argv + argc));
+        // The user's site files over the built-in ones; a bad one is named
+        // here and its site keeps its built-in rule.
+        for (const std::string& problem : velmo::sites::LoadOverrides())
+            std::fprintf(stderr, "%s\n", problem.c_str());
         try {
             return c.fn(args);
         } catch (const UsageError& e) {

@@ -808,13 +808,45 @@ HttpResponse SendAndReceive(Perform& p) {
 
 }  // namespace
 
-HttpResponse HttpPerform(const HttpRequest& r) {
+namespace {
+
+HttpObserver& Observer() {
+    static HttpObserver observer;
+    return observer;
+}
+
+HttpResponse PerformRequest(const HttpRequest& r) {
     HttpResponse resp;
     if (!GlobalInit()) return Failed(resp, {HttpFailure::Session, "libcurl is not usable"});
     Perform p(r, resp);
     for (SetUpStage stage : kSetUpStages)
         if (StageResult failed = stage(p)) return Failed(resp, std::move(*failed));
     return SendAndReceive(p);
+}
+
+}  // namespace
+
+void SetHttpObserver(HttpObserver observer) { Observer() = std::move(observer); }
+
+HttpResponse HttpPerform(const HttpRequest& r) {
+    const HttpObserver& observer = Observer();
+    if (!observer) return PerformRequest(r);
+    // The body a sink takes is counted on its way there.
+    uint64_t sunk = 0;
+    HttpResponse resp;
+    if (r.bodySink) {
+        HttpRequest counted = r;
+        counted.bodySink = [&sunk, &r](const HttpResponse& head, std::string_view piece) {
+            sunk += piece.size();
+            return r.bodySink(head, piece);
+        };
+        resp = PerformRequest(counted);
+    } else {
+        resp = PerformRequest(r);
+        sunk = resp.body.size();
+    }
+    observer(r, resp, sunk);
+    return resp;
 }
 
 }  // namespace velmo

@@ -161,6 +161,12 @@ HttpFailure HttpCheck(const HttpRequest& request);
 // HTTP/1.1, VELMO_CONNECT_TO applied.
 HttpResponse HttpPerform(const HttpRequest& request);
 
+// Told of every request HttpPerform finished: the request, its response and
+// the bytes of body that arrived (a sink's included). velmo-cli's trace
+// listens here; empty (the default): nobody.
+using HttpObserver = std::function<void(const HttpRequest&, const HttpResponse&, uint64_t bodyBytes)>;
+void SetHttpObserver(HttpObserver observer);
+
 // "http" or "https", host and port as the address libcurl is given; for tests.
 std::string HttpRequestUrl(const HttpRequest& request);
 

@@ -4,6 +4,8 @@
 // two dispatch ranges come from the site registry.
 #include "sites/ParseCommand.h"
 
+#include <cstdio>
+
 #include "net/Clients.h"
 #include "base/CodePage.h"
 #include "platform/Controls.h"
@@ -92,13 +94,53 @@ void ParseRun::EndProgram(int code) {
 
 bool ParseRun::Ended() { return nest.ended; }
 
+namespace {
+
+constexpr size_t kTraceTextBytes = 200;
+
+bool IsUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        size_t bad = 0;
+        const size_t n = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(s.data() + i), s.size() - i, &bad);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+// A text for the trace: quoted, on one line, UTF-8. Markers and pages are
+// GBK or, for a site read as UTF-8, UTF-8 already; a long find is cut.
+std::string TraceQuoted(const Text& t) {
+    const std::string utf8 = IsUtf8(t.view()) ? t.str() : Utf8FromGbk(t.view());
+    std::string out = "\"";
+    size_t i = 0;
+    for (; i < utf8.size() && out.size() < kTraceTextBytes; ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c == '"' || c == '\\') out += std::string("\\") + static_cast<char>(c);
+        else if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else out += static_cast<char>(c);
+    }
+    // Cut at a character's start, never inside one.
+    while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) out += utf8[i++];
+    out += "\"";
+    if (i < utf8.size()) out += "... (" + std::to_string(utf8.size()) + " bytes)";
+    return out;
+}
+
+}  // namespace
+
+std::string ParseRun::TraceText(const Text& t) { return TraceQuoted(t); }
+
 void ParseRun::TraceMarkers(const Text& left, const Text& right, const Text& found) const {
     if (!hooks.Trace) return;
-    // Markers and pages may be GBK or UTF-8; the trace shows GBK as UTF-8
-    // and passes bytes that are UTF-8 already.
-    auto shown = [](const Text& t) { return Utf8FromGbk(t.view()); };
-    hooks.Trace("markers \"" + shown(left) + "\" \"" + shown(right) + "\": " +
-                (found.empty() ? std::string("nothing") : "\"" + shown(found) + "\""));
+    hooks.Trace("markers " + TraceQuoted(left) + " " + TraceQuoted(right) + ": " +
+                (found.empty() ? std::string("nothing") : TraceQuoted(found)));
 }
 
 ParseHooks& DefaultParseHooks() {

@@ -35,6 +35,8 @@ public:
 
     // Tells the trace (when one listens) what a pair of markers found.
     void TraceMarkers(const Text& left, const Text& right, const Text& found) const;
+    // A text quoted for the trace: one line, UTF-8, a long one cut.
+    static std::string TraceText(const Text& t);
     void Trace(const std::string& line) const {
         if (hooks.Trace) hooks.Trace(line);
     }

@@ -302,8 +302,22 @@ public:
                 CheckUnknown(*v.as_table(), full);
                 continue;
             }
-            Fail(full, "unknown key " + Quoted(full));
+            FailAtKey(prefix, k, "unknown key " + Quoted(full));
         }
+    }
+
+    // A fault of a key itself, reported where the override writes the key.
+    void FailAtKey(const std::string& prefix, const toml::key& key, const std::string& message) {
+        const toml::table* t = nullptr;
+        if (over_) t = prefix.empty() ? over_ : over_->at_path(prefix).as_table();
+        else t = prefix.empty() ? &merged_ : merged_.at_path(prefix).as_table();
+        auto it = t ? t->find(key.str()) : toml::table::const_iterator{};
+        if (t && it != t->end() && it->first.source().begin.line > 0) {
+            const toml::source_position at = it->first.source().begin;
+            errors_.push_back(path_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + message);
+            return;
+        }
+        errors_.push_back(path_ + ": " + message);
     }
 
     void MarkRead(std::string key) { used_.insert(std::move(key)); }

@@ -71,5 +71,16 @@ TEST(WindowTexts, NoticeAndStreamPrefixByteForByte) {
     EXPECT_EQ(StreamPrefixText(), Text(string("http://") + "gslb.miaopai.com" + "/stream/"));
 }
 
+// The start-up box names every bad site file, one line each, in order.
+TEST(WindowTexts, SiteFileProblemsListEveryLine) {
+    const Text text = SiteFileProblemsText({"/c/03.toml:2:11: 'rule.address': a marker may not be empty",
+                                            "/c/11.toml: site 11 is overridden by /c/11-a.toml already"});
+    EXPECT_EQ(Utf8FromGbk(text.view()),
+              "这些站点文件有误，其站点仍用内置规则：\r\n"
+              "/c/03.toml:2:11: 'rule.address': a marker may not be empty\r\n"
+              "/c/11.toml: site 11 is overridden by /c/11-a.toml already");
+    EXPECT_EQ(Utf8FromGbk(SiteFileProblemsCaption().view()), "站点文件");
+}
+
 }  // namespace
 }  // namespace velmo::app

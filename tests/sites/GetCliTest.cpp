@@ -722,7 +722,9 @@ TEST_F(GetCli, BatchesPrintOneObjectPerLineAndGoOnAfterAFailure) {
     for (std::string l; std::getline(lines, l);) got.push_back(l);
     ASSERT_EQ(got.size(), 4u) << r.out;
     EXPECT_EQ(got[0].rfind("{\"line\":2,\"path\":\"" + out_ + "/夜店舞曲 慢摇串烧.m4a\",\"bytes\":", 0), 0u) << got[0];
-    EXPECT_EQ(got[1], "{\"line\":4,\"error\":\"expected SITE<TAB>INPUT\",\"status\":2}");
+    // A line without a tab is an input alone, whose site is told from it.
+    EXPECT_EQ(got[1], "{\"line\":4,\"error\":\"cannot tell the site of no tab here; name it with --site N "
+                      "(velmo-cli sites list)\",\"status\":2}");
     EXPECT_EQ(got[2].rfind("{\"line\":6,\"error\":", 0), 0u) << got[2];
     EXPECT_EQ(got[3].rfind("{\"line\":7,\"path\":\"" + out_ + "/3xhq8fz.mp4\"", 0), 0u) << got[3];
     EXPECT_EQ(OutFiles(), (std::vector<std::string>{"3xhq8fz.mp4", "夜店舞曲 慢摇串烧.m4a"}));

@@ -2,8 +2,11 @@
 // offscreen platform, the demo server behind every host, and the recording
 // desktop in place of real message boxes and the browser.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <QDialog>
 #include <QProgressBar>
@@ -63,6 +66,55 @@ TEST_F(WindowParse, ButtonFillsTheWindowsControls) {
     Click(w, 8, demo::Samples()[8].input);
     EXPECT_EQ(w.ListCellText(2, 1).str(), "770230519");
     EXPECT_TRUE(desktop.Messages().empty());
+}
+
+// An address pasted or typed into 编辑框1 picks its site in 组合框1; a bare
+// code, an unknown host and a text the program sets leave the pick alone,
+// and so does anything typed while a parse runs.
+TEST_F(WindowParse, PastedAddressPicksItsSite) {
+    QLineEdit* edit = nullptr;
+    bool typeDuringRun = false;
+    RecordingDesktop desktop;
+    app::MainWindow w(desktop, [&](Form& form, Desktop& d) {
+        ParseHooks hooks;
+        hooks.PlayResult = [&](Form&) {
+            if (!typeDuringRun) return;
+            typeDuringRun = false;
+            edit->clear();
+            QTest::keyClicks(edit, "weibo.com/tv/v/1");
+        };
+        ParseCommand(form, d, hooks);
+    });
+    auto* combo = qobject_cast<QComboBox*>(w.ControlWidget(controls::SiteList));
+    edit = qobject_cast<QLineEdit*>(w.ControlWidget(controls::Address));
+    ASSERT_EQ(combo->currentIndex(), 0);
+
+    QApplication::clipboard()->setText("http://www.bilibili.com/video/av8901585/");
+    edit->paste();
+    ASSERT_EQ(edit->text(), "http://www.bilibili.com/video/av8901585/");
+    EXPECT_EQ(combo->currentIndex(), 18);
+    edit->clear();
+    QTest::keyClicks(edit, "144459");
+    EXPECT_EQ(combo->currentIndex(), 18);
+    edit->clear();
+    QApplication::clipboard()->setText("http://www.djye.com.example/");
+    edit->paste();
+    EXPECT_EQ(combo->currentIndex(), 18);
+    edit->clear();
+    QTest::keyClicks(edit, "M.DJKK.COM/dance/play/id/38721.html");
+    EXPECT_EQ(combo->currentIndex(), 1);
+    w.SetText(controls::Address, Gbk(demo::Samples()[15].input));
+    EXPECT_EQ(combo->currentIndex(), 1);
+
+    // Typed during a run of site 1: the run and the pick stay on site 1.
+    typeDuringRun = true;
+    Click(w, 1, demo::Samples()[1].input);
+    EXPECT_FALSE(typeDuringRun);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(Utf8FromGbk(w.GetText(controls::Result).view()), demo::Samples()[1].expected);
+    EXPECT_EQ(edit->text(), "weibo.com/tv/v/1");
+    QTest::keyClicks(edit, "/");
+    EXPECT_EQ(combo->currentIndex(), 15);
 }
 
 TEST_F(WindowParse, ClosedGateGoesThroughTheDesktop) {

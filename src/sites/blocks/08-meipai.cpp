@@ -17,7 +17,7 @@ BlockOutcome MeipaiBlock(ParseRun& run, const RuleValues& v) {
     const Text& pattern = v.TextOf("pattern");
     run.regex.RegexCreate(pattern, page);
     int n = run.regex.MatchCount();
-    run.Trace("pattern \"" + Utf8FromGbk(pattern.view()) + "\": " + std::to_string(n) + " matches");
+    run.Trace("pattern " + run.TraceText(pattern) + ": " + (n ? std::to_string(n) + " matches" : std::string("nothing")));
     // Group 1 is the id, group 2 the encoded video address.
     for (int i = 1; i <= n; ++i) {
         Text id = run.regex.SubMatchText(i, 1);
