@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "SampleCheck.h"
 #include "SiteData.h"
 #include "SiteTestSupport.h"
 #include "platform/Controls.h"
@@ -15,14 +16,7 @@
 namespace velmo::testing {
 namespace {
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Media(const char* name) { return FileBytes(std::string(VELMO_DEMO_MEDIA_DIR) + "/" + name); }
+std::string Media(const char* name) { return demo::FileBytes(std::string(VELMO_DEMO_MEDIA_DIR) + "/" + name); }
 
 // The sample folder of a site, through its registry entry.
 std::string SiteFolderPath(int site) { return demo::DefaultSitesFolder() + "/" + sites::SiteAt(site).folder; }
@@ -53,11 +47,10 @@ std::vector<SampleCase> AllCases() {
 
 // A request as the sample folders write it: "METHOD http://host/target",
 // CR LF, then the header block.
-std::string Written(const demo::RawRequest& r) {
-    return r.method + " http://" + r.HostName() + r.target + "\r\n" + r.head;
+template <class Request>
+std::string Written(const Request& r) {
+    return demo::WrittenRequest(r);
 }
-
-std::string Written(const demo::ExpectedRequest& r) { return r.line + "\r\n" + r.head; }
 
 // Every folder under sites/ belongs to the site its number names,
 // and every site names a folder of its own number.
@@ -173,7 +166,7 @@ TEST_F(SiteTest, QingfengStoresTheMediaInTheDownloadFolder) {
     auto run = ParseSite(5, "144459");
     const std::string path = downloads_ + "/144459.mp4";
     EXPECT_EQ(run->files, std::vector<std::string>{path});
-    EXPECT_EQ(FileBytes(path), Media("sample.mp4"));
+    EXPECT_EQ(demo::FileBytes(path), Media("sample.mp4"));
 
     // A second run overwrites the file and leaves nothing else behind.
     ParseSite(5, "144459");

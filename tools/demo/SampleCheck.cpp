@@ -16,16 +16,16 @@ namespace velmo::demo {
 
 namespace {
 
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+}  // namespace
+
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
-
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
-}  // namespace
 
 std::string WrittenRequest(const RawRequest& r) { return r.method + " http://" + r.HostName() + r.target + "\r\n" + r.head; }
 
