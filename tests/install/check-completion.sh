@@ -80,18 +80,9 @@ offers_exactly "" parse --set ""
 offers_exactly "" get --site 3 ""
 offers_exactly "" parse --batch batch.tsv ""
 
-# A command whose usage takes a site number N as an argument gets the sites
-# there: a velmo-cli whose help has such commands besides the real ones.
-fake=$work/fake-cli
-cat >"$fake" <<FAKE
-#!/bin/sh
-"$cli" --help | sed 's/^commands:\$/commands:\\
-  sites show N\\
-  sites check [N...] [--json] | sites which INPUT/'
-FAKE
-chmod +x "$fake"
-cli=$fake
-offers_exactly "check show which" sites ""
+# A site number where a command takes one as an argument (sites show N,
+# sites check [N...]), and none where it takes an address.
+offers_all "check list show which" sites ""
 [ "$(offered sites show "" | wc -l)" -eq 20 ] || fail "sites show does not offer the twenty sites"
 offers_exactly "12" sites check 0 12
 offers_exactly "" sites which ""
