@@ -1,14 +1,20 @@
-// How long building the main window takes, and what the form operations a
-// parse run leans on cost (each text crosses GBK -> UTF-8 -> Qt and back).
+// How long building the main window takes, what the form operations a
+// parse run leans on cost (each text crosses GBK -> UTF-8 -> Qt and back),
+// and what the window's transfer host adds to a fast page fetch.
 #include <QApplication>
+
+#include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "app/MainWindow.h"
 #include "base/CodePage.h"
+#include "net/Clients.h"
 #include "platform/Controls.h"
 #include "platform/MemoryForm.h"
 #include "platform/DefaultPicture.h"
+#include "support/RawHttpServer.h"
 
 namespace velmo::app {
 namespace {
@@ -57,6 +63,24 @@ void BM_SetDefaultPicture(benchmark::State& state) {
     for (auto _ : state) window.SetPicture(DefaultPicture());
 }
 BENCHMARK(BM_SetDefaultPicture)->Unit(benchmark::kMicrosecond);
+
+// A 16 KiB page from loopback through the inet client: on the calling
+// thread (range 0: no window, so no host) or through the window's host
+// (range 1: a worker thread and a local event loop per fetch).
+void BM_FastPageFetch(benchmark::State& state) {
+    test::RawHttpServer server([](const test::RecordedRequest&) {
+        return test::Respond(200, {}, std::string(16 << 10, 'p'));
+    });
+    test::ScopedEnv env("VELMO_CONNECT_TO", server.ConnectToAll());
+    RecordingDesktop desktop;
+    std::unique_ptr<MainWindow> window;
+    if (state.range(0)) {
+        window = std::make_unique<MainWindow>(desktop, nullptr);
+        window->show();
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(HttpInetFetch("http://page.example.com/"));
+}
+BENCHMARK(BM_FastPageFetch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace velmo::app
