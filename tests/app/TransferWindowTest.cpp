@@ -147,6 +147,8 @@ TEST_F(TransferWindow, CancelEndsTheTransferAtOnceAndTheRunGoesOnWithTheFailure)
         {"button", [](QDialog& w) { QTest::mouseClick(w.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton); }},
         {"escape", [](QDialog& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
         {"close", [](QDialog& w) { w.close(); }},
+        // Keys go to the progress window even while the main window has them.
+        {"escape on the main window", [this](QDialog&) { QTest::keyClick(&window, Qt::Key_Escape); }},
     };
     window.show();
     test::RawHttpServer server([](const test::RecordedRequest&) { return Stalling(); });
@@ -213,6 +215,8 @@ TEST_F(TransferWindow, NoClickReachesTheMainWindowWhileItPaints) {
             ++secondRuns;
             return;
         }
+        // A click before the progress window shows is no different.
+        QTimer::singleShot(100, [this] { QTest::mouseClick(Button(controls::ParseButton), Qt::LeftButton); });
         got = HttpObjectFetch("http://slow.example.com/").str();
     };
     ClickParse();
