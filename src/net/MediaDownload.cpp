@@ -282,7 +282,9 @@ public:
     // temporary name where the file system cannot make unnamed files).
     bool Create(const std::string& folder, std::string& error) {
         folder_ = folder;
-        int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+        // An unnamed file is named later through /proc; without /proc it
+        // gets a temporary name from the start.
+        int fd = access("/proc/self/fd", X_OK) == 0 ? open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644) : -1;
         if (fd < 0) {
             std::string name = folder + "/.velmo-restart-XXXXXX";
             fd = mkostemp(name.data(), O_CLOEXEC);
