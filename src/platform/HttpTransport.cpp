@@ -438,6 +438,11 @@ void SetCertificateAuthorities(const std::string& pemFile) {
     g_caFile = pemFile;
 }
 
+std::string CertificateAuthorities() {
+    std::lock_guard<std::mutex> lock(g_caMutex);
+    return g_caFile;
+}
+
 bool HttpAvailable() { return GlobalInit(); }
 
 std::string HttpRequestUrl(const HttpRequest& r) {

@@ -147,8 +147,9 @@ void SetMaxBodyBytes(uint64_t limit);
 
 // The certificate authorities peers are checked against: a PEM file, or the
 // system's store when empty (the default). Tests trust their fixture's own
-// certificate this way.
+// certificate this way; the media backend reads it when it is created.
 void SetCertificateAuthorities(const std::string& pemFile);
+std::string CertificateAuthorities();
 
 // Whether the transport works at all (libcurl initialised, with http and https).
 bool HttpAvailable();

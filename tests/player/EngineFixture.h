@@ -7,6 +7,13 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -42,6 +49,31 @@ inline bool WaitFor(const std::function<bool()>& pred, int ms = 15000) {
 inline void Spin(int ms) {
     WaitFor([] { return false; }, ms);
 }
+
+// A FIFO in a fresh folder, which shows any reader that opens it: the
+// local file a hostile address or document tries to make the player read.
+class LocalFifo {
+public:
+    LocalFifo() {
+        char tmpl[] = "/tmp/velmo-fifo-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        path_ = dir_ + "/secret.ts";  // an extension FFmpeg would take as a segment
+        EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    }
+    ~LocalFifo() { std::filesystem::remove_all(dir_); }
+    const std::string& Path() const { return path_; }
+    // Whether some reader has the FIFO open now, or had when last asked.
+    bool Opened() {
+        int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+        if (fd >= 0 || errno != ENXIO) opened_ = true;
+        return opened_;
+    }
+
+private:
+    std::string dir_, path_;
+    bool opened_ = false;
+};
 
 constexpr char kMediaHost[] = "http://media.example";
 

@@ -4,14 +4,6 @@
 // reader that opens it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-
 #include "platform/media/MediaBackend.h"
 #include "player/EngineFixture.h"
 #include "player/FlvPlayer.h"
@@ -21,31 +13,9 @@ namespace velmo::player {
 namespace {
 
 using test::kMediaHost;
+using test::LocalFifo;
 using test::MediaServer;
 using test::WaitFor;
-
-class LocalFifo {
-public:
-    LocalFifo() {
-        char tmpl[] = "/tmp/velmo-fifo-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        path_ = dir_ + "/secret.ts";  // an extension FFmpeg would take as a segment
-        EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
-    }
-    ~LocalFifo() { std::filesystem::remove_all(dir_); }
-    const std::string& Path() const { return path_; }
-    // Whether some reader has the FIFO open now, or had when last asked.
-    bool Opened() {
-        int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) close(fd);
-        if (fd >= 0 || errno != ENXIO) opened_ = true;
-        return opened_;
-    }
-
-private:
-    std::string dir_, path_;
-    bool opened_ = false;
-};
 
 struct Refused {
     std::string name;

@@ -181,10 +181,19 @@ TlsFiles TlsFiles::Make(const std::string& commonName) {
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-    std::string san = "DNS:" + commonName;
-    if (X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, san.c_str())) {
-        X509_add_ext(cert, ext, -1);
-        X509_EXTENSION_free(ext);
+    // A version 3 certificate that is its own authority: GnuTLS (FFmpeg's
+    // TLS) trusts a version 1 one in no role, OpenSSL either way.
+    X509_set_version(cert, 2);
+    const std::string san = "DNS:" + commonName;
+    const std::pair<int, const char*> extensions[] = {
+        {NID_basic_constraints, "critical,CA:TRUE"},
+        {NID_subject_alt_name, san.c_str()},
+    };
+    for (const auto& [nid, value] : extensions) {
+        if (X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value)) {
+            X509_add_ext(cert, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
     }
     X509_sign(cert, key, EVP_sha256());
     FILE* c = std::fopen(f.certFile.c_str(), "w");

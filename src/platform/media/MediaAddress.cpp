@@ -96,6 +96,11 @@ bool MediaAddressAllowed(std::string_view address) {
     return ParseAuthority(authority, a);
 }
 
+bool MediaAddressIsHttps(std::string_view address) {
+    size_t rest = 0;
+    return Lower(Scheme(address, rest)) == "https";
+}
+
 MediaTarget RewriteForConnectTo(const std::string& address, const std::vector<std::string>& entries) {
     MediaTarget target{address, ""};
     size_t rest = 0;

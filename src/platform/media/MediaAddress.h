@@ -17,6 +17,9 @@ namespace velmo {
 // a web page could otherwise use to read local files or run filter graphs.
 bool MediaAddressAllowed(std::string_view address);
 
+// True for an https address (any letter case).
+bool MediaAddressIsHttps(std::string_view address);
+
 // The protocols FFmpeg may use for the opens a stream makes by itself (HLS
 // segments and keys, playlists, redirects): the network ones only.
 extern const char kMediaProtocolWhitelist[];

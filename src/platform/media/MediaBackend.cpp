@@ -14,8 +14,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ConnectTo.h"
+#include "platform/HttpTransport.h"
 #include "platform/media/MediaAddress.h"
 
 namespace velmo {
@@ -28,29 +31,49 @@ void SetOption(mpv_handle* mpv, const char* name, const char* value) {
     mpv_set_option_string(mpv, name, value);
 }
 
-// FFmpeg options as a node map, so values with commas need no quoting: the
-// protocol allow-list, and for the stream's own open its proxy (an empty one
-// keeps FFmpeg from reading http_proxy on its own).
-// The start-up call (no proxy) sets the map as an option, the call of every
-// load as a property.
-void SetLavfOptions(mpv_handle* mpv, const char* option, const std::optional<std::string>& proxy = std::nullopt) {
-    char whitelistKey[] = "protocol_whitelist";
-    char proxyKey[] = "http_proxy";
-    char* keys[] = {whitelistKey, proxyKey};
-    mpv_node values[2]{};
-    values[0].format = MPV_FORMAT_STRING;
-    values[0].u.string = const_cast<char*>(kMediaProtocolWhitelist);
-    values[1].format = MPV_FORMAT_STRING;
-    values[1].u.string = const_cast<char*>(proxy ? proxy->c_str() : "");
+using LavfOptions = std::vector<std::pair<std::string, std::string>>;
+
+// FFmpeg options as a node map, so values with commas need no quoting.
+// Before mpv_initialize this sets the option; afterwards the property.
+void SetLavfOptions(mpv_handle* mpv, const char* name, const LavfOptions& options) {
+    std::vector<mpv_node> values(options.size());
+    std::vector<char*> keys(options.size());
+    for (size_t i = 0; i < options.size(); ++i) {
+        keys[i] = const_cast<char*>(options[i].first.c_str());
+        values[i].format = MPV_FORMAT_STRING;
+        values[i].u.string = const_cast<char*>(options[i].second.c_str());
+    }
     mpv_node_list list{};
-    list.num = proxy ? 2 : 1;
-    list.values = values;
-    list.keys = keys;
+    list.num = static_cast<int>(options.size());
+    list.values = values.data();
+    list.keys = keys.data();
     mpv_node map{};
     map.format = MPV_FORMAT_NODE_MAP;
     map.u.list = &list;
-    if (proxy) mpv_set_property(mpv, option, MPV_FORMAT_NODE, &map);
-    else mpv_set_option(mpv, option, MPV_FORMAT_NODE, &map);
+    mpv_set_property(mpv, name, MPV_FORMAT_NODE, &map);
+}
+
+// The FFmpeg options the backend was set up with (the "options/" value,
+// not a file's own).
+LavfOptions GlobalLavfOptions(mpv_handle* mpv, const std::string& name) {
+    LavfOptions out;
+    mpv_node node{};
+    if (mpv_get_property(mpv, ("options/" + name).c_str(), MPV_FORMAT_NODE, &node) < 0) return out;
+    if (node.format == MPV_FORMAT_NODE_MAP)
+        for (int i = 0; i < node.u.list->num; ++i)
+            if (node.u.list->values[i].format == MPV_FORMAT_STRING)
+                out.emplace_back(node.u.list->keys[i], node.u.list->values[i].u.string);
+    mpv_free_node_contents(&node);
+    return out;
+}
+
+// FFmpeg's http protocol follows Location by itself, to any scheme and
+// without telling anyone. For an https address it follows none, so the
+// media is read over TLS from that address or not at all.
+void KeepToTls(mpv_handle* mpv) {
+    LavfOptions options = GlobalLavfOptions(mpv, "stream-lavf-o");
+    options.emplace_back("max_redirects", "0");
+    SetLavfOptions(mpv, "file-local-options/stream-lavf-o", options);
 }
 
 }  // namespace
@@ -79,14 +102,24 @@ MediaBackend::MediaBackend(int64_t windowId, bool audio)
     SetOption(mpv_, "sub-auto", "no");
     SetOption(mpv_, "audio-file-auto", "no");
     SetOption(mpv_, "cover-art-auto", "no");
+    // Nothing named inside a file is opened: no playlist (m3u, pls), no
+    // manifest (HLS, DASH), no reference in a container. Neither mpv nor
+    // FFmpeg bounds such a document's size, nesting or number of loads (an
+    // HLS master listing itself is reloaded without end, one of 100,000
+    // variants costs gigabytes and a minute's shut-down), so such an address
+    // fails to open at once, like any file the player cannot play.
+    SetOption(mpv_, "access-references", "no");
     SetOption(mpv_, "tls-verify", "yes");
-    if (std::filesystem::exists(kCaBundle)) SetOption(mpv_, "tls-ca-file", kCaBundle);
+    const std::string authorities = CertificateAuthorities();
+    if (!authorities.empty()) SetOption(mpv_, "tls-ca-file", authorities.c_str());
+    else if (std::filesystem::exists(kCaBundle)) SetOption(mpv_, "tls-ca-file", kCaBundle);
     SetOption(mpv_, "cache", "yes");
     SetOption(mpv_, "demuxer-max-bytes", "64MiB");
     SetOption(mpv_, "demuxer-max-back-bytes", "16MiB");
     SetOption(mpv_, "network-timeout", "20");
-    SetLavfOptions(mpv_, "demuxer-lavf-o");
-    SetLavfOptions(mpv_, "stream-lavf-o");
+    const LavfOptions networkOnly = {{"protocol_whitelist", kMediaProtocolWhitelist}};
+    SetLavfOptions(mpv_, "demuxer-lavf-o", networkOnly);
+    SetLavfOptions(mpv_, "stream-lavf-o", networkOnly);
     if (windowId != 0) {
         SetOption(mpv_, "wid", std::to_string(windowId).c_str());
         // x11 only: with the gpu output first, mpv's OpenGL on its own Xlib
@@ -167,7 +200,9 @@ void MediaBackend::OpenPending() {
     // Through a proxy the proxy reaches the origin, so the address is not
     // pointed at a VELMO_CONNECT_TO target, as for the page clients.
     const std::optional<std::string> proxy = MediaProxy(address_);
-    SetLavfOptions(mpv_, "stream-lavf-o", proxy.value_or(std::string()));
+    // An empty proxy keeps FFmpeg from reading http_proxy on its own.
+    SetLavfOptions(mpv_, "stream-lavf-o",
+                   {{"protocol_whitelist", kMediaProtocolWhitelist}, {"http_proxy", proxy.value_or(std::string())}});
     MediaTarget target = proxy ? MediaTarget{address_, ""} : RewriteForConnectTo(address_, ConnectToEntries());
     mpv_set_property_string(mpv_, "http-header-fields", target.hostHeader.c_str());
     opened_ = target.url;
@@ -251,9 +286,11 @@ void MediaBackend::Drain() {
         case MPV_EVENT_HOOK: {
             auto* h = static_cast<mpv_event_hook*>(ev->data);
             char* name = mpv_get_property_string(mpv_, "stream-open-filename");
-            // A playlist entry that leads off the network is made to fail.
+            // Whatever mpv is about to open passes the allow-list again.
             if (!name || !MediaAddressAllowed(name))
                 mpv_set_property_string(mpv_, "stream-open-filename", "");
+            else if (MediaAddressIsHttps(name))
+                KeepToTls(mpv_);
             mpv_free(name);
             mpv_hook_continue(mpv_, h->id);
             break;

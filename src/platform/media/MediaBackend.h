@@ -2,11 +2,17 @@
 // network addresses into a native window (or with no video and audio output
 // when headless), set up safe by default:
 //   - no configuration files, scripts, youtube-dl, on-screen controller or
-//     input bindings; TLS certificates checked against the system bundle;
+//     input bindings; TLS certificates checked against the system bundle
+//     (or the authorities given to SetCertificateAuthorities, for tests);
 //   - a bounded demuxer cache (64 MiB forward, 16 MiB back);
 //   - only network addresses are opened (MediaAddress.h); a refused address
-//     fails like one that cannot be opened, and FFmpeg's nested opens (HLS,
-//     playlists) are kept on the network protocols;
+//     fails like one that cannot be opened, and FFmpeg's own opens are kept
+//     on the network protocols;
+//   - one address, one file: playlists, HLS and DASH manifests and other
+//     documents naming further files are not followed, so a play costs one
+//     load whatever the server sends;
+//   - an https address is read over TLS only: no redirect is followed for
+//     it, so it cannot lead to plain http;
 //   - http addresses honour VELMO_CONNECT_TO, with the original Host header.
 //
 // Threading: create, use and destroy it on the GUI thread, which must run a
