@@ -1,6 +1,8 @@
 // iconv-backed charset conversion with lossy replacement of bad input.
 #include "base/CodePage.h"
 
+#include <algorithm>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -97,12 +99,23 @@ std::optional<std::string> ConvertCharset(std::string_view in, const char* from,
     return out;
 }
 
+namespace {
+
+// ASCII is the same in both charsets: such a text needs no converter.
+bool IsAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
 Text GbkFromUtf8(std::string_view utf8) {
+    if (IsAscii(utf8)) return Text(utf8);
     auto r = ConvertCharset(utf8, "UTF-8", "CP936");
     return r ? Text(std::move(*r)) : Text();
 }
 
 std::string Utf8FromGbk(std::string_view gbk) {
+    if (IsAscii(gbk)) return std::string(gbk);
     auto r = ConvertCharset(gbk, "CP936", "UTF-8");
     return r ? std::move(*r) : std::string();
 }
