@@ -33,27 +33,33 @@ constexpr std::optional<HttpMethod> HttpMethodFromNumber(std::optional<int> numb
     return HttpMethodFromNumber(*number);
 }
 
+// Fields marked "in" are read by the client; "out" are written back by it
+// when present (their value on entry is ignored); "in, out" are read and
+// then replaced. Which client reads or writes a field is noted where it is
+// not all three.
 struct RequestOptions {
-    std::optional<HttpMethod> Method;  // absent: GET
-    std::optional<Text> PostText;
-    std::optional<Text> Cookies;  // in and out; presence-sensitive
-    std::optional<Text> ResponseCookies;
-    std::optional<Text> Headers;
-    std::optional<Text> ResponseHeaders;
-    std::optional<int> Status;
-    std::optional<bool> NoRedirect;
-    std::optional<Bytes> PostBytes;
-    std::optional<Text> Proxy;
-    std::optional<int> TimeoutSeconds;
-    std::optional<Text> ServerUser;
-    std::optional<Text> ServerPassword;
-    std::optional<Text> ProxyUser;
-    std::optional<Text> ProxyPassword;
-    std::optional<int> CredentialFlags;  // presence-sensitive; absent means 1
-    std::shared_ptr<::velmo::RequestObject> RequestObject;  // presence-sensitive (null = absent)
-    std::optional<Text> RedirectLocation;
-    std::optional<Text> StatusText;
-    std::optional<Bytes> BodyBytes;
+    std::optional<HttpMethod> Method;  // in; absent: GET
+    std::optional<Text> PostText;      // in: the body as text
+    std::optional<Text> Cookies;       // in, out: sent, then merged with the answer's; presence-sensitive
+    std::optional<Text> ResponseCookies;  // out: the answer's Set-Cookie pairs
+    std::optional<Text> Headers;          // in, out: the caller's lines, then the block as completed and sent
+    std::optional<Text> ResponseHeaders;  // out: the final answer's header block
+    std::optional<int> Status;            // out (inet, object): the final status code
+    std::optional<bool> NoRedirect;       // in; absent: redirects are followed
+    std::optional<Bytes> PostBytes;       // in, out (inet: the body sent when it came from PostText)
+    std::optional<Text> Proxy;            // in; given empty: a direct connection
+    std::optional<int> TimeoutSeconds;    // in (session, object)
+    std::optional<Text> ServerUser;       // in (session)
+    std::optional<Text> ServerPassword;   // in (session)
+    std::optional<Text> ProxyUser;        // in (session, object)
+    std::optional<Text> ProxyPassword;    // in (session, object)
+    std::optional<int> CredentialFlags;   // in (object); presence-sensitive; absent means 1
+    // in (object): the request object to use; presence-sensitive (null = absent:
+    // a fresh one per call).
+    std::shared_ptr<::velmo::RequestObject> RequestObject;
+    std::optional<Text> RedirectLocation;  // out (session): the answer's Location
+    std::optional<Text> StatusText;        // out (session): the status line, or "7xx ..." on failure
+    std::optional<Bytes> BodyBytes;        // out (session): the body as received, before conversion
 };
 
 }  // namespace velmo

@@ -10,6 +10,23 @@
 // when credentials are given, and Cookie when a cookie store holds cookies
 // for the address. libcurl's own Accept, Expect and Content-Type lines are
 // suppressed.
+//
+// Threading and re-entry: HttpPerform runs the whole request on the calling
+// thread and blocks until it is done, has failed, or is aborted
+// (AbortTransfers, from any thread or a signal handler, ends it within about
+// a second). It processes no window messages. A body sink is called on that
+// same thread, from inside HttpPerform, piece by piece, in the order the
+// bytes arrived. Several threads may perform requests at once; a cookie
+// store may be shared between them.
+//
+// Ownership and lifetime: a request owns nothing of the caller's once
+// HttpPerform returns; the response is the caller's. A cookie store lives
+// as long as its last owner (requests hold a share while they run).
+//
+// Errors: nothing throws. A request that cannot be made or completed comes
+// back with `failure` set to the stage it reached (HttpFailure) and a
+// readable `error`; an answer with an error status is no failure: the
+// caller reads `status`.
 #pragma once
 
 #include <cstdint>

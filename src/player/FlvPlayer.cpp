@@ -41,16 +41,17 @@ int MinutesSecondsOf(const Text& time) {
 int FlvPlayer::PositionSeconds() { return MinutesSecondsOf(PositionTimeText()); }
 
 int FlvStateOf(const Text& status, int c, const Text& position, const Text& total) {
+    const int finishedOrLoading = position == total ? kMovieStopped : kMovieLoading;
     switch (c) {
-    case 0: return 0;
+    case 0: return kMovieStopped;
     case 1:
-        if (status == Text("NetStream.Buffer.Full") || status == Text("NetStream.Play.Start")) return 1;
-        if (status == Text("NetStream.Buffer.Empty")) return 5;
-        return position == total ? 0 : 3;
-    case 2: return 2;
-    case 3: return position == total ? 0 : 3;
-    case 4: return 4;
-    default: return 0;
+        if (status == Text("NetStream.Buffer.Full") || status == Text("NetStream.Play.Start")) return kMoviePlaying;
+        if (status == Text("NetStream.Buffer.Empty")) return kMovieBufferEmpty;
+        return finishedOrLoading;
+    case 2: return kMoviePaused;
+    case 3: return finishedOrLoading;
+    case 4: return kMovieNotFound;
+    default: return kMovieStopped;
     }
 }
 

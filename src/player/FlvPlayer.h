@@ -8,8 +8,8 @@
 
 namespace velmo::player {
 
-// The engine's state from the movie's answers: 0 stopped or finished,
-// 1 playing, 2 paused, 3 loading, 4 stream not found, 5 buffer ran empty.
+// The engine's state (a MovieState) from the movie's answers: its own play
+// state, its last stream status, and whether the position reached the total.
 int FlvStateOf(const Text& status, int controlState, const Text& position, const Text& total);
 // Seconds of an 'mm:ss' text; 0 unless it has exactly two parts.
 int MinutesSecondsOf(const Text& time);

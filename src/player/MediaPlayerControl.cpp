@@ -47,23 +47,22 @@ void MediaPlayerControl::SetUrl(const Text& address) {
     else pane_.backend->Load(address.str());
 }
 
-// The Media Player's playState from where the backend stands: 0 nothing
-// loaded, 1 stopped, 2 paused, 3 playing, 6 buffering, 8 media ended,
-// 9 transitioning (opening or seeking), 10 ready (the address failed).
+// The Media Player's playState from where the backend stands; a failed
+// address leaves it ready for the next one.
 int MediaPlayerControl::PlayState() {
-    if (!pane_.backend || url_.empty()) return 0;
+    if (!pane_.backend || url_.empty()) return kPlayUndefined;
     switch (pane_.backend->Phase()) {
-    case MediaPhase::Idle: return 1;
+    case MediaPhase::Idle: return kPlayStopped;
     case MediaPhase::Pending:
-    case MediaPhase::Opening: return 9;
-    case MediaPhase::Ended: return 8;
-    case MediaPhase::Failed: return 10;
+    case MediaPhase::Opening: return kPlayTransitioning;
+    case MediaPhase::Ended: return kPlayMediaEnded;
+    case MediaPhase::Failed: return kPlayReady;
     case MediaPhase::Playing:
-        if (pane_.backend->Seeking()) return 9;
-        if (pane_.backend->Buffering()) return 6;
-        return pane_.backend->Paused() ? 2 : 3;
+        if (pane_.backend->Seeking()) return kPlayTransitioning;
+        if (pane_.backend->Buffering()) return kPlayBuffering;
+        return pane_.backend->Paused() ? kPlayPaused : kPlayPlaying;
     }
-    return 0;
+    return kPlayUndefined;
 }
 
 void MediaPlayerControl::play() {
@@ -88,7 +87,7 @@ int MediaPlayerControl::PlayPause() {
         SetUrl(savedAddress_);
         return 1;
     }
-    if (PlayState() == 3) {
+    if (PlayState() == kPlayPlaying) {
         pause();
         return 1;
     }

@@ -160,22 +160,23 @@ void PlayerObject::Move(int left, int top, int width, int height) {
 int PlayerObject::State() {
     if (MediaActive()) {
         switch (media_->PlayState()) {
-            case 0: case 1: case 8: return kStopped;
-            case 2: return kPaused;
-            case 3: return kPlaying;
-            case 6: return kBuffering;
-            case 4: case 5: case 7: case 9: case 11: return kBusy;
-            case 10: return media_->FileType() == Text("swf") ? kStopped : kReady;
+            case kPlayUndefined: case kPlayStopped: case kPlayMediaEnded: return kStopped;
+            case kPlayPaused: return kPaused;
+            case kPlayPlaying: return kPlaying;
+            case kPlayBuffering: return kBuffering;
+            case kPlayScanForward: case kPlayScanReverse: case kPlayWaiting: case kPlayTransitioning:
+            case kPlayReconnecting: return kBusy;
+            case kPlayReady: return media_->FileType() == Text("swf") ? kStopped : kReady;
             default: return kStopped;
         }
     }
     switch (flash_->State()) {
-        case 0: return kStopped;
-        case 1: return kPlaying;
-        case 2: return kPaused;
-        case 3: return kBuffering;
-        case 4: return kReady;
-        case 5: return kBusy;
+        case kMovieStopped: return kStopped;
+        case kMoviePlaying: return kPlaying;
+        case kMoviePaused: return kPaused;
+        case kMovieLoading: return kBuffering;
+        case kMovieNotFound: return kReady;
+        case kMovieBufferEmpty: return kBusy;
         default: return kStopped;
     }
 }

@@ -82,7 +82,7 @@ struct ScriptObject::Engine : AutomationObject {
     // The control's properties.
     std::string language = "JScript";
     int timeoutMs = script_limits::kDefaultTimeoutMs;
-    int state = 0;
+    int state = kScriptInitialized;
     bool allowUI = true;
     int sitehWnd = 0;
 };
@@ -460,7 +460,7 @@ Text ScriptObject::Language(int kind) {
         SetError("script engine not available");
         return Text();
     }
-    const char* wanted = kind == 0 ? "JScript" : kind == 1 ? "vbs" : nullptr;
+    const char* wanted = kind == kJScript ? "JScript" : kind == kVBScript ? "vbs" : nullptr;
     // A change of language starts the engine afresh, as the control does.
     if (wanted && engine_->language != wanted) {
         engine_->language = wanted;
@@ -491,7 +491,7 @@ double ScriptObject::State(std::optional<int> value) {
         SetError("script engine not available");
         return 0;
     }
-    if (value && *value != 0 && *value != 1) {  // Initialized, Connected
+    if (value && *value != kScriptInitialized && *value != kScriptConnected) {
         SetError("invalid State value");
         return engine_->state;
     }
