@@ -6,29 +6,37 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(VELMO_EXTRA_WARNINGS -Wno-restrict)
 endif()
 
-# velmo_library(NAME SOURCES... [LIBS libs...])
+# The include root and the warnings of every target built from our own code.
+# INCLUDE_SCOPE is PUBLIC for a library (its dependants include from the same
+# root), PRIVATE otherwise; EXTRA names further include roots of its own.
+function(_velmo_own_code target include_scope)
+  target_include_directories(${target} ${include_scope} ${CMAKE_SOURCE_DIR}/src ${ARGN})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror ${VELMO_EXTRA_WARNINGS})
+endfunction()
+
+# velmo_library(NAME SOURCES... [PUBLIC libs...] [PRIVATE libs...]): a static
+# library. PUBLIC names what its headers include (our own libraries, Qt where
+# a header names a Qt type); PRIVATE what only its sources use (libcurl,
+# PCRE2, libmpv, OpenSSL), so their headers and flags reach no dependant.
 function(velmo_library name)
-  cmake_parse_arguments(V "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(V "" "" "SOURCES;PUBLIC;PRIVATE;LIBS" ${ARGN})
+  if(V_LIBS)
+    message(FATAL_ERROR "${name}: velmo_library takes PUBLIC and PRIVATE, not LIBS")
+  endif()
   if(NOT V_SOURCES AND NOT V_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "${name}: no sources")
   endif()
   add_library(${name} STATIC ${V_SOURCES} ${V_UNPARSED_ARGUMENTS})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror ${VELMO_EXTRA_WARNINGS})
-  if(V_LIBS)
-    target_link_libraries(${name} PUBLIC ${V_LIBS})
-  endif()
+  _velmo_own_code(${name} PUBLIC)
+  target_link_libraries(${name} PUBLIC ${V_PUBLIC} PRIVATE ${V_PRIVATE})
 endfunction()
 
 # velmo_executable(NAME SOURCES... [LIBS libs...])
 function(velmo_executable name)
   cmake_parse_arguments(V "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${V_SOURCES} ${V_UNPARSED_ARGUMENTS})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror ${VELMO_EXTRA_WARNINGS})
-  if(V_LIBS)
-    target_link_libraries(${name} PRIVATE ${V_LIBS})
-  endif()
+  _velmo_own_code(${name} PRIVATE)
+  target_link_libraries(${name} PRIVATE ${V_LIBS})
 endfunction()
 
 # velmo_test(NAME SOURCES... [LIBS libs...]): a GoogleTest executable whose
@@ -38,8 +46,7 @@ function(velmo_test name)
   cmake_parse_arguments(V "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${V_SOURCES} ${V_UNPARSED_ARGUMENTS}
                  ${CMAKE_SOURCE_DIR}/tests/support/DirectConnections.cpp)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror ${VELMO_EXTRA_WARNINGS})
+  _velmo_own_code(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${V_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   # No test reads the override site files of the user running it.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
@@ -52,8 +59,8 @@ endfunction()
 function(velmo_fuzzer name)
   cmake_parse_arguments(V "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${V_SOURCES} ${V_UNPARSED_ARGUMENTS})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror -fsanitize=fuzzer)
+  _velmo_own_code(${name} PRIVATE)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${V_LIBS})
   set_property(GLOBAL APPEND PROPERTY VELMO_FUZZERS ${name})
@@ -64,8 +71,7 @@ function(velmo_benchmark name)
   cmake_parse_arguments(V "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${V_SOURCES} ${V_UNPARSED_ARGUMENTS}
                  ${CMAKE_SOURCE_DIR}/tests/support/DirectConnections.cpp)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror ${VELMO_EXTRA_WARNINGS})
+  _velmo_own_code(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${V_LIBS} benchmark::benchmark)
 endfunction()
 
