@@ -23,7 +23,7 @@
 #include "base/CodePage.h"
 #include "sites/Hosts.h"
 #include "support/SiteHosts.h"
-#include "support/RawHttpServer.h"
+#include "loopback/RawHttpServer.h"
 
 namespace {
 

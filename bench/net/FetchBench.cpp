@@ -15,7 +15,7 @@
 #include "net/Clients.h"
 #include "platform/TransferLimits.h"
 #include "platform/UrlCache.h"
-#include "support/RawHttpServer.h"
+#include "loopback/RawHttpServer.h"
 
 namespace {
 

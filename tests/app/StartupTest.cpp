@@ -31,7 +31,7 @@
 #include "platform/Controls.h"
 #include "base/Pump.h"
 #include "support/LifecycleLog.h"
-#include "support/RawHttpServer.h"
+#include "loopback/RawHttpServer.h"
 
 namespace velmo::app {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/CliRunner.h"
-#include "support/RawHttpServer.h"
+#include "loopback/RawHttpServer.h"
 
 namespace velmo::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "support/RawHttpServer.h"
+#include "loopback/RawHttpServer.h"
 
 namespace velmo::test {
 

@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/RawHttpServer.h"
+#include "loopback/RawHttpServer.h"
 
 namespace velmo::player::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/RawHttpServer.h"
+#include "loopback/RawHttpServer.h"
 
 namespace velmo::player::test {
 

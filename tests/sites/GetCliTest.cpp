@@ -20,7 +20,7 @@
 
 #include "SiteTestSupport.h"
 #include "support/CliRunner.h"
-#include "support/RawHttpServer.h"
+#include "loopback/RawHttpServer.h"
 
 namespace velmo::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include "base/Pump.h"
 #include "platform/TransferLimits.h"
 #include "sites/UpdateGate.h"
-#include "support/RawHttpServer.h"
+#include "loopback/RawHttpServer.h"
 
 namespace velmo::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include "SiteTestSupport.h"
 #include "sites/DownloadFile.h"
 #include "sites/SiteBlocks.h"
-#include "support/RawHttpServer.h"
+#include "loopback/RawHttpServer.h"
 #include "text/Codecs.h"
 #include "text/TextOps.h"
 

@@ -21,8 +21,8 @@
 #include "SiteTestSupport.h"
 #include "app/MainWindow.h"
 #include "base/Pump.h"
+#include "loopback/RawHttpServer.h"
 #include "support/ProgressWatch.h"
-#include "support/RawHttpServer.h"
 
 namespace velmo::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/RawHttpServer.h"
+#include "loopback/RawHttpServer.h"
 
 namespace velmo::demo {
 

@@ -1,7 +1,7 @@
 // The raw fixture server: one thread accepts, one thread per connection
 // reads requests (head plus Content-Length body) and plays the handler's
 // reply steps. TLS through OpenSSL, with a certificate built in memory.
-#include "support/RawHttpServer.h"
+#include "loopback/RawHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
