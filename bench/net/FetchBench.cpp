@@ -16,6 +16,7 @@
 #include "platform/TransferLimits.h"
 #include "platform/UrlCache.h"
 #include "loopback/RawHttpServer.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 

@@ -6,25 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/Automation.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo {
 namespace {
-
-class ScopedDisable {
-public:
-    explicit ScopedDisable(const char* value) {
-        if (const char* old = std::getenv("VELMO_DISABLE_PROGIDS")) old_ = old, hadOld_ = true;
-        setenv("VELMO_DISABLE_PROGIDS", value, 1);
-    }
-    ~ScopedDisable() {
-        if (hadOld_) setenv("VELMO_DISABLE_PROGIDS", old_.c_str(), 1);
-        else unsetenv("VELMO_DISABLE_PROGIDS");
-    }
-
-private:
-    std::string old_;
-    bool hadOld_ = false;
-};
 
 std::unique_ptr<AutomationObject> Make(const std::string& id) { return std::make_unique<AutomationObject>(id); }
 
@@ -65,7 +50,7 @@ TEST(AutomationRegistry, DisabledListIsParsedLeniently) {
         {" MSXML2.XMLHTTP ,Microsoft.XMLHTTP,,\tX.Y\t", {"MSXML2.XMLHTTP", "Microsoft.XMLHTTP", "X.Y"}},
     };
     for (const Case& c : cases) {
-        ScopedDisable off(c.env);
+        test::ScopedEnv off("VELMO_DISABLE_PROGIDS", c.env);
         EXPECT_EQ(DisabledProgIds(), c.expected) << "env: '" << c.env << "'";
     }
 }
@@ -74,7 +59,7 @@ TEST(AutomationRegistry, SwitchedOffEntriesAreNotCreated) {
     AutomationRegistry r;
     r.Register("A.One", Make);
     r.Register("A.Two", Make);
-    ScopedDisable off("a.one");  // case does not matter here either
+    test::ScopedEnv off("VELMO_DISABLE_PROGIDS", "a.one");  // case does not matter here either
     EXPECT_TRUE(r.IsRegistered("A.One"));
     EXPECT_FALSE(r.IsAvailable("A.One"));
     EXPECT_FALSE(r.Create("A.One"));
@@ -97,7 +82,7 @@ TEST(AutomationRegistry, CreateFirstKeepsTheFirstThatWorksAndCountsAttempts) {
         {"MSXML2.XMLHTTP,Microsoft.XMLHTTP,MSXML2.ServerXMLHTTP.6.0,MSXML2.ServerXMLHTTP.5.0", nullptr, 4},
     };
     for (const Case& c : cases) {
-        ScopedDisable off(c.disabled);
+        test::ScopedEnv off("VELMO_DISABLE_PROGIDS", c.disabled);
         int attempts = 0;
         auto object = r.CreateFirst(kXmlHttpProgIds, &attempts);
         EXPECT_EQ(attempts, c.attempts) << c.disabled;

@@ -13,6 +13,7 @@
 #include "net/SessionMessages.h"
 #include "platform/HttpTransport.h"
 #include "platform/TransferLimits.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo {
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "loopback/RawHttpServer.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo::test {
 

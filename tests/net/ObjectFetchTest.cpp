@@ -6,6 +6,7 @@
 #include "net/Clients.h"
 #include "net/RequestObject.h"
 #include "platform/Com.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo {
 namespace {

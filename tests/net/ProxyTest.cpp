@@ -15,6 +15,7 @@
 #include "net/MediaDownload.h"
 #include "platform/HttpTransport.h"
 #include "platform/ProxyEnvironment.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo {
 namespace {
@@ -31,19 +32,12 @@ constexpr const char* kProxyVariables[] = {"http_proxy", "HTTP_PROXY", "https_pr
 class ProxyVariables {
 public:
     explicit ProxyVariables(std::vector<std::pair<const char*, std::string>> set) {
-        for (const char* name : kProxyVariables) {
-            if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
-            unsetenv(name);
-        }
-        for (auto& [name, value] : set) setenv(name, value.c_str(), 1);
-    }
-    ~ProxyVariables() {
-        for (const char* name : kProxyVariables) unsetenv(name);
-        for (auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+        for (const char* name : kProxyVariables) env_.Unset(name);
+        for (auto& [name, value] : set) env_.Set(name, value);
     }
 
 private:
-    std::vector<std::pair<std::string, std::string>> saved_;
+    ScopedEnv env_;
 };
 
 TEST(ProxyEnvironment, NoProxyCoversTheHostAndItsSubdomains) {

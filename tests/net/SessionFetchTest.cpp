@@ -14,6 +14,7 @@
 #include "base/CodePage.h"
 #include "platform/Com.h"
 #include "base/Pump.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo {
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/HttpTransport.h"
 #include "platform/TransferHost.h"
 #include "platform/TransferLimits.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo {
 namespace {

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "loopback/RawHttpServer.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo::player::test {
 

@@ -11,6 +11,7 @@
 #include "player/EngineFactory.h"
 #include "player/EngineFixture.h"
 #include "player/MediaPlayerControl.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo::player {
 namespace {

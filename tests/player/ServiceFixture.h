@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "loopback/RawHttpServer.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo::player::test {
 

@@ -14,6 +14,7 @@
 #include "base/CodePage.h"
 #include "platform/Com.h"
 #include "script/RegexObject.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo {
 namespace {
@@ -78,12 +79,12 @@ TEST(RegexObject, InvalidPatternFailsAndLeavesAnEmptyCollection) {
 }
 
 TEST(RegexObject, WithoutTheComponentRegexCreateFails) {
-    ::setenv("VELMO_DISABLE_PROGIDS", "VBScript.RegExp", 1);
+    test::ScopedEnv env("VELMO_DISABLE_PROGIDS", "VBScript.RegExp");
     RegexObject re;
     EXPECT_FALSE(re.RegexCreate("a", "a"));
     EXPECT_EQ(re.MatchCount(), 0);
     EXPECT_EQ(re.RegexPattern(), Text());
-    ::unsetenv("VELMO_DISABLE_PROGIDS");
+    env.Unset("VELMO_DISABLE_PROGIDS");
     EXPECT_TRUE(re.RegexCreate("a", "a"));
     EXPECT_EQ(re.MatchCount(), 1);
 }

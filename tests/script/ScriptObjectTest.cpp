@@ -11,6 +11,7 @@
 #include "base/CodePage.h"
 #include "platform/Com.h"
 #include "script/ScriptObject.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo {
 namespace {
@@ -269,7 +270,7 @@ TEST(ScriptObject, UnboundedAllocationEndsAtTheMemoryCap) {
 }
 
 TEST(ScriptObject, WithoutTheControlEveryCallFailsQuietly) {
-    ::setenv("VELMO_DISABLE_PROGIDS", "ScriptControl", 1);
+    test::ScopedEnv env("VELMO_DISABLE_PROGIDS", "ScriptControl");
     const int before = ComInitCount();
     {
         ScriptObject s;
@@ -285,7 +286,7 @@ TEST(ScriptObject, WithoutTheControlEveryCallFailsQuietly) {
         EXPECT_EQ(RunJiami("UFhDQFJ1f3lpFx8HAwU=", "abc"), Text());
     }
     EXPECT_EQ(ComInitCount(), before);
-    ::unsetenv("VELMO_DISABLE_PROGIDS");
+    env.Unset("VELMO_DISABLE_PROGIDS");
     ScriptObject s;
     EXPECT_EQ(s.Eval("1"), Text("1"));
 }

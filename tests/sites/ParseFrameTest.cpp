@@ -7,6 +7,7 @@
 #include "platform/TransferLimits.h"
 #include "sites/UpdateGate.h"
 #include "loopback/RawHttpServer.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo::testing {
 namespace {

@@ -17,6 +17,7 @@
 #include "loopback/RawHttpServer.h"
 #include "text/Codecs.h"
 #include "text/TextOps.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo::testing {
 namespace {
@@ -53,18 +54,22 @@ TEST_F(SiteTest, HeadlineSignsPathAndRandomDigitsAnewEachRun) {
 }
 
 TEST(HeadlineRequest, WritesTheSignatureAsASignedNumber) {
-    // Find digits whose path CRC has the top bit set, and one without.
-    bool seenNegative = false, seenPositive = false;
-    for (int i = 0; i < 64 && !(seenNegative && seenPositive); ++i) {
-        Text r = ToText(static_cast<int64_t>(1000000000000000LL + i));
-        Text address = HeadlineRequestAddress("vid", r);
-        int32_t crc = TextCrc32(Text("/video/urls/v/1/toutiao/mp4/vid?r=") + r);
-        EXPECT_EQ(address.str(), Http(hosts::ToutiaoVideoApi) + "/video/urls/v/1/toutiao/mp4/vid?r=" + r.str() +
-                                     "&s=" + std::to_string(crc) + "&callback=tt_playerfkhky");
-        (crc < 0 ? seenNegative : seenPositive) = true;
+    // s is the CRC-32 of the path with its r, as a signed 32-bit number:
+    // values worked out on their own, one with the top bit set.
+    struct Case {
+        const char* vid;
+        const char* r;
+        const char* s;
+    } cases[] = {
+        {"vid", "1000000000000000", "1305167847"},
+        {"vid", "1000000000000002", "-1547360565"},
+        {"v02", "1234567890123456", "197931958"},
+    };
+    for (const Case& c : cases) {
+        Text address = HeadlineRequestAddress(c.vid, c.r);
+        EXPECT_EQ(address.str(), Http(hosts::ToutiaoVideoApi) + "/video/urls/v/1/toutiao/mp4/" + c.vid + "?r=" +
+                                     c.r + "&s=" + c.s + "&callback=tt_playerfkhky");
     }
-    EXPECT_TRUE(seenNegative);
-    EXPECT_TRUE(seenPositive);
 }
 
 TEST_F(SiteTest, HeadlineMissingVideoIdStillAsksTheApi) {
@@ -349,36 +354,12 @@ TEST(SaveFile, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     std::filesystem::remove_all(dir);
 }
 
-// Sets environment variables for one scope and puts the old values back.
-class EnvScope {
-public:
-    void Set(const char* name, const std::string& value) {
-        Keep(name);
-        setenv(name, value.c_str(), 1);
-    }
-    void Unset(const char* name) {
-        Keep(name);
-        unsetenv(name);
-    }
-    ~EnvScope() {
-        for (auto& [name, value] : saved_)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
-
-private:
-    void Keep(const char* name) {
-        const char* v = getenv(name);
-        saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST(DownloadFolder, PrefersOurVariableThenTheXdgFolderThenHome) {
     char tmpl[] = "/tmp/velmo-home-XXXXXX";
     std::string home = mkdtemp(tmpl);
     std::filesystem::create_directories(home + "/.config");
     std::filesystem::create_directories(home + "/Downloads");
-    EnvScope env;
+    test::ScopedEnv env;
     env.Set("HOME", home);
     env.Unset("XDG_CONFIG_HOME");
     env.Unset("XDG_DOWNLOAD_DIR");

@@ -23,6 +23,7 @@
 #include "base/Pump.h"
 #include "loopback/RawHttpServer.h"
 #include "support/ProgressWatch.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo::testing {
 namespace {

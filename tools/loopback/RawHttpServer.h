@@ -135,16 +135,4 @@ private:
     std::thread acceptor_;
 };
 
-// Sets an environment variable for the life of the object, restoring it after.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value);
-    ~ScopedEnv();
-
-private:
-    std::string name_;
-    bool had_ = false;
-    std::string old_;
-};
-
 }  // namespace velmo::test
