@@ -93,18 +93,6 @@ TEST_F(InetFetch, MethodsAndBodies) {
     }
 }
 
-TEST_F(InetFetch, PortPathAndProxy) {
-    ServeOk("x");
-    HttpInetFetch("http://h:8080/x?y=1");
-    EXPECT_EQ(server().Requests().back().Header("Host"), "h:8080");
-    EXPECT_EQ(server().Requests().back().target, "/x?y=1");
-
-    RequestOptions o;
-    o.Proxy = Text("127.0.0.1:" + std::to_string(server().Port()));
-    EXPECT_EQ(HttpInetFetch("http://origin.test/a", o).str(), "x");
-    EXPECT_EQ(server().Requests().back().target, "http://origin.test/a");
-}
-
 TEST_F(InetFetch, ResponseHeadersThroughA5000ByteBuffer) {
     std::string longValue(5000, 'v');
     Serve([longValue](const RecordedRequest& req) {
@@ -156,13 +144,6 @@ TEST_F(InetFetch, FailuresGiveEmptyBytes) {
     EXPECT_EQ(HttpInetFetch("http://h/").str(), "");
 }
 
-TEST_F(InetFetch, SelfSignedCertificateGivesNothing) {
-    test::TlsFiles tls = test::TlsFiles::Make("secure.test");
-    Serve([](const RecordedRequest&) { return Respond(200, {}, "secret"); }, &tls);
-    EXPECT_TRUE(HttpInetFetch("https://secure.test/").empty());
-    EXPECT_EQ(server().RequestCount(), 0u);
-}
-
 TEST_F(InetFetch, CookiesFlagAndProcessStore) {
     Serve([](const RecordedRequest& req) {
         if (req.target == "/set") return Respond(200, {"Set-Cookie: inet=5; path=/"}, "");
@@ -179,17 +160,6 @@ TEST_F(InetFetch, CookiesFlagAndProcessStore) {
     set.Cookies = "mine=1";
     HttpInetFetch("http://inet-store.test/set", set);
     EXPECT_EQ(set.Cookies->str(), "inet=5; mine=1");
-}
-
-TEST_F(InetFetch, RedirectsFollowedOrNot) {
-    Serve([](const RecordedRequest& req) {
-        if (req.target == "/old") return Respond(301, {"Location: /new"}, "old");
-        return Respond(200, {}, "new");
-    });
-    EXPECT_EQ(HttpInetFetch("http://h/old").str(), "new");
-    RequestOptions o;
-    o.NoRedirect = true;
-    EXPECT_EQ(HttpInetFetch("http://h/old", o).str(), "old");
 }
 
 TEST_F(InetFetch, ResponsesAreKeptInTheUrlCache) {

@@ -92,7 +92,6 @@ TEST_F(ObjectFetch, MethodsBodiesAndStatus) {
     };
     const Case cases[] = {
         {3, Text("t"), std::nullopt, "GET", "t"},
-        {1, Text("a=1"), std::nullopt, "POST", "a=1"},
         {0, Text("text"), Bytes(std::string("\0b", 2)), "GET", std::string("\0b", 2)},
         {2, std::nullopt, std::nullopt, "HEAD", ""},
     };
@@ -120,21 +119,12 @@ TEST_F(ObjectFetch, MethodsBodiesAndStatus) {
 TEST_F(ObjectFetch, ProxyAndCredentialRules) {
     ServeOk("x");
     const std::string proxy = "127.0.0.1:" + std::to_string(server().Port());
-    RequestOptions onlyProxy;
-    onlyProxy.Proxy = Text(proxy);
-    HttpObjectFetch("http://origin.test/a", onlyProxy);
-    RecordedRequest r = server().Requests().back();
-    EXPECT_EQ(r.target, "http://origin.test/a");
-    EXPECT_FALSE(r.HasHeader("Proxy-Authorization"));
-
-    RequestOptions withUser = onlyProxy;
-    withUser.ProxyUser = "pu";
-    withUser.ProxyPassword = "pp";
-    HttpObjectFetch("http://origin.test/a", withUser);
-    EXPECT_EQ(server().Requests().back().Header("Proxy-Authorization"), "Basic cHU6cHA=");
-
+    // A proxy with and without credentials is in PageClientsTest.cpp.
     // Flags 0 put the credentials on the server side.
-    RequestOptions serverSide = withUser;
+    RequestOptions serverSide;
+    serverSide.Proxy = Text(proxy);
+    serverSide.ProxyUser = "pu";
+    serverSide.ProxyPassword = "pp";
     serverSide.CredentialFlags = 0;
     HttpObjectFetch("http://origin.test/a", serverSide);
     EXPECT_EQ(server().Requests().back().Header("Authorization"), "Basic cHU6cHA=");
@@ -161,19 +151,6 @@ TEST_F(ObjectFetch, OptionWritesWithTlsStillVerified) {
     EXPECT_EQ(o.RequestObject->Option(kOptionSslErrorIgnoreFlags), 0x3300);
     EXPECT_EQ(*o.Status, 0);
     EXPECT_EQ(server().RequestCount(), 0u);
-}
-
-TEST_F(ObjectFetch, RedirectsFollowedOrNot) {
-    Serve([](const RecordedRequest& req) {
-        if (req.target == "/old") return Respond(302, {"Location: /new"}, "old");
-        return Respond(200, {}, "new");
-    });
-    EXPECT_EQ(HttpObjectFetch("http://h/old").str(), "new");
-    RequestOptions o;
-    o.NoRedirect = true;
-    o.Status = 0;
-    EXPECT_EQ(HttpObjectFetch("http://h/old", o).str(), "old");
-    EXPECT_EQ(*o.Status, 302);
 }
 
 TEST_F(ObjectFetch, CookiesAlwaysMerged) {

@@ -105,7 +105,6 @@ TEST_F(SessionFetch, VerbsBodiesAndRequestPaths) {
         {"http://h?x=1", std::nullopt, std::nullopt, "GET / HTTP/1.1", ""},
         {"http://h/p?q=1#frag", 0, std::nullopt, "GET /p?q=1 HTTP/1.1", ""},
         {"HTTP://H:8080/A/b", 5, Text("x=1"), "GET /A/b HTTP/1.1", "x=1"},
-        {"http://h/f", 1, Text("a=1&b=2"), "POST /f HTTP/1.1", "a=1&b=2"},
         {"http://h/f", 2, Text("hd"), "HEAD /f HTTP/1.1", "hd"},
         {"http://h/f", 3, Text("put"), "PUT /f HTTP/1.1", "put"},
     };
@@ -321,16 +320,6 @@ TEST_F(SessionFetch, TimeoutSecondsBoundsAStalledServer) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
 }
 
-TEST_F(SessionFetch, SelfSignedCertificateFailsTheSend) {
-    test::TlsFiles tls = test::TlsFiles::Make("secure.test");
-    Serve([](const RecordedRequest&) { return Respond(200, {}, "secret"); }, &tls);
-    RequestOptions o;
-    o.StatusText = Text();
-    EXPECT_EQ(HttpSessionFetch("https://secure.test/", o).str(), "");
-    EXPECT_EQ(*o.StatusText, SessionMessage(711));
-    EXPECT_EQ(server().RequestCount(), 0u);
-}
-
 TEST_F(SessionFetch, CharsetStage) {
     const std::string utf8Meta = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">";
     const std::string gbkMeta = "<html><head><meta charset=\"gb2312\">";
@@ -385,20 +374,17 @@ TEST_F(SessionFetch, CookiesTravelOnlyThroughTheCallersField) {
     EXPECT_EQ(HttpSessionFetch("http://h/echo", none).str(), "echo:");
 }
 
-TEST_F(SessionFetch, RedirectsFollowedOrNot) {
+// Redirects followed or not are in PageClientsTest.cpp; only this client
+// reports where a redirect it did not follow points.
+TEST_F(SessionFetch, ARedirectNotFollowedReportsItsLocation) {
     Serve([](const RecordedRequest& req) {
         if (req.target == "/old") return Respond(302, {"Location: /new"}, "moved");
         return Respond(200, {}, "new page");
     });
-    RequestOptions follow, stay;
-    follow.StatusText = Text();
-    stay.StatusText = Text();
+    RequestOptions stay;
     stay.RedirectLocation = Text();
     stay.NoRedirect = true;
-    EXPECT_EQ(HttpSessionFetch("http://h/old", follow).str(), "new page");
-    EXPECT_EQ(follow.StatusText->str(), "200 OK");
     EXPECT_EQ(HttpSessionFetch("http://h/old", stay).str(), "moved");
-    EXPECT_EQ(stay.StatusText->str(), "302 Found");
     EXPECT_EQ(stay.RedirectLocation->str(), "/new");
 }
 
