@@ -22,6 +22,10 @@ std::optional<std::string> ConvertCharset(std::string_view in, const char* from,
 // there are not one; *bad then gets the length of the maximal ill-formed part.
 size_t Utf8SequenceLength(const unsigned char* p, size_t n, size_t* bad);
 
+// Appends the UTF-8 bytes of one code point. Surrogates and values past
+// U+10FFFF are the caller's to refuse: they are encoded as they come.
+void AppendUtf8(std::string& out, char32_t c);
+
 // UTF-8 -> GBK text (stops at the first zero character).
 Text GbkFromUtf8(std::string_view utf8);
 // GBK -> UTF-8.

@@ -61,21 +61,7 @@ void AppendCodePoint(std::string& out, uint32_t cp) {
         return;
     }
     std::string u8;
-    if (cp < 0x80) {
-        u8 += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        u8 += static_cast<char>(0xC0 | (cp >> 6));
-        u8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        u8 += static_cast<char>(0xE0 | (cp >> 12));
-        u8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        u8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        u8 += static_cast<char>(0xF0 | (cp >> 18));
-        u8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        u8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        u8 += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    AppendUtf8(u8, cp);
     out += GbkFromUtf8(u8).str();
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "base/CodePage.h"
+
 namespace velmo::script {
 
 namespace {
@@ -45,8 +47,6 @@ struct Tables {
     // Code point -> GBK code (one or two bytes), as iconv converts it back.
     std::unordered_map<char32_t, uint16_t> reverse;
 };
-
-void AppendUtf8(std::string& out, char32_t c);
 
 // The reverse table comes from iconv's own UTF-8 -> CP936 direction, so that
 // a character with two GBK codes gets the one iconv would write.
@@ -91,24 +91,6 @@ const Tables& GetTables() {
         return t;
     }();
     return *tables;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // Walks the GBK text and calls emit(codePoint, gbkStart) per character.

@@ -34,5 +34,28 @@ TEST(CodePage, UnknownCharsetNameGivesNothing) {
     ASSERT_TRUE(ConvertCharset("abc", "ISO-8859-1", "UTF-8").has_value());
 }
 
+// Each length's first and last code point.
+TEST(CodePage, AppendUtf8WritesEachLengthsBoundaries) {
+    struct Case {
+        char32_t c;
+        const char* bytes;
+    } cases[] = {
+        {0x41, "A"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x4E2D, "\xE4\xB8\xAD"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "<";
+        AppendUtf8(out, c.c);
+        EXPECT_EQ(out, std::string("<") + c.bytes) << std::hex << static_cast<uint32_t>(c.c);
+    }
+}
+
 }  // namespace
 }  // namespace velmo
