@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "text/Codecs.h"
+#include "base/Ascii.h"
 
 extern const unsigned char velmo_skin_data[];
 extern const std::size_t velmo_skin_data_size;

@@ -11,6 +11,7 @@
 #include "cli/Registry.h"
 #include "base/CodePage.h"
 #include "text/Codecs.h"
+#include "base/Ascii.h"
 
 namespace velmo::cli {
 

@@ -31,6 +31,48 @@ void WriteJsonValue(std::string_view gbk, const CommonOptions& o) {
     std::fputc('"', stdout);
 }
 
+// What one client returned: views into its own buffers (the body is never
+// copied here) and the JSON fields of the outputs only it writes.
+// An output field as JSON; an absent one as the empty text.
+std::string JsonText(const std::optional<Text>& t, const CommonOptions& common) {
+    return JsonValue(t ? t->view() : std::string_view(), common);
+}
+
+struct ClientAnswer {
+    Text page;
+    Bytes body;
+    std::string_view bodyBytes, bodyText;
+    std::string fields;
+};
+
+void RunClient(const std::string& client, const Text& url, RequestOptions& o, const CommonOptions& common,
+               ClientAnswer& a) {
+    if (client == "session") {
+        o.StatusText = Text();
+        o.RedirectLocation = Text();
+        o.BodyBytes = Bytes();
+        a.page = HttpSessionFetch(url, o);
+        a.bodyText = a.page.view();
+        a.bodyBytes = o.BodyBytes->view();
+        a.fields += Field("StatusText", JsonText(o.StatusText, common)) +
+                    Field("RedirectLocation", JsonText(o.RedirectLocation, common));
+        return;
+    }
+    if (!o.Headers) o.Headers = Text();
+    if (client == "inet") {
+        o.PostBytes = Bytes();
+        a.body = HttpInetFetch(url, o);
+        a.fields += Field("Headers", JsonText(o.Headers, common)) +
+                    Field("PostBytes", JsonValue(o.PostBytes->view(), common));
+    } else {
+        o.Status = 0;
+        a.body = HttpObjectFetch(url, o);
+        a.fields += Field("Headers", JsonText(o.Headers, common)) + Field("Status", std::to_string(*o.Status));
+    }
+    a.bodyBytes = a.body.view();
+    a.bodyText = a.bodyBytes.substr(0, a.bodyBytes.find('\0'));  // ToText: up to the first zero byte
+}
+
 int Fetch(Args& args) {
     CommonOptions common = args.Common();
     std::optional<std::string> client = args.Option("--client");
@@ -58,44 +100,20 @@ int Fetch(Args& args) {
     o.ResponseCookies = Text();
     const Text url = ArgText(pos[0], common);
 
-    // Views into the client's own buffers: the body is never copied here.
-    std::string_view bodyBytes, bodyText;
-    Text page;
-    Bytes body;
-    std::string fields;
-    auto text = [&](const std::optional<Text>& t) { return JsonValue(t ? t->view() : std::string_view(), common); };
-    if (*client == "session") {
-        o.StatusText = Text();
-        o.RedirectLocation = Text();
-        o.BodyBytes = Bytes();
-        page = HttpSessionFetch(url, o);
-        bodyText = page.view();
-        bodyBytes = o.BodyBytes->view();
-        fields += Field("StatusText", text(o.StatusText)) + Field("RedirectLocation", text(o.RedirectLocation));
-    } else {
-        if (!o.Headers) o.Headers = Text();
-        if (*client == "inet") {
-            o.PostBytes = Bytes();
-            body = HttpInetFetch(url, o);
-            fields += Field("Headers", text(o.Headers)) + Field("PostBytes", JsonValue(o.PostBytes->view(), common));
-        } else {
-            o.Status = 0;
-            body = HttpObjectFetch(url, o);
-            fields += Field("Headers", text(o.Headers)) + Field("Status", std::to_string(*o.Status));
-        }
-        bodyBytes = body.view();
-        bodyText = bodyBytes.substr(0, bodyBytes.find('\0'));  // ToText: up to the first zero byte
-    }
-    fields += Field("ResponseHeaders", text(o.ResponseHeaders)) + Field("ResponseCookies", text(o.ResponseCookies));
-    if (o.Cookies) fields += Field("Cookies", text(o.Cookies));
+    ClientAnswer a;
+    RunClient(*client, url, o, common, a);
+    std::string fields = std::move(a.fields);
+    fields += Field("ResponseHeaders", JsonText(o.ResponseHeaders, common)) +
+              Field("ResponseCookies", JsonText(o.ResponseCookies, common));
+    if (o.Cookies) fields += Field("Cookies", JsonText(o.Cookies, common));
 
     if (bodyOut) {
         std::ofstream out(*bodyOut, std::ios::binary | std::ios::trunc);
-        out.write(bodyBytes.data(), static_cast<std::streamsize>(bodyBytes.size()));
+        out.write(a.bodyBytes.data(), static_cast<std::streamsize>(a.bodyBytes.size()));
         if (!out) throw UsageError("cannot write '" + *bodyOut + "'");
     }
     std::fputs("{\"body\":", stdout);
-    WriteJsonValue(bodyText, common);
+    WriteJsonValue(a.bodyText, common);
     fields += "}\n";
     std::fwrite(fields.data(), 1, fields.size(), stdout);
     return 0;

@@ -1,5 +1,6 @@
 // The rule workbench's "text" command (the text operations and codecs, one
 // sub-command each) and the "decode" command (the list-address decoder).
+#include <climits>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -55,6 +56,53 @@ void PrintBytes(const Bytes& b, const CommonOptions& o) {
                      b.size() - static_cast<size_t>(t.size()));
 }
 
+// One sub-command's arguments, read as texts as they are needed.
+struct TextRun {
+    const std::vector<std::string>& pos;
+    const CommonOptions& o;
+    const TextOptions& t;
+    Text text(size_t i) const { return ArgText(pos[i], o); }
+};
+
+struct TextSubCommand {
+    const char* name;
+    size_t minArgs, maxArgs;
+    void (*run)(const TextRun& r);
+};
+
+const TextSubCommand kTextSubCommands[] = {
+    {"between", 3, 3,
+     [](const TextRun& r) {
+         PrintText(TextBetween(r.text(0), r.text(1), r.text(2), r.t.start.value_or(0), r.t.ignoreCase).view(), r.o);
+     }},
+    {"find", 2, 2,
+     [](const TextRun& r) { PrintNumber(FindText(r.text(0), r.text(1), r.t.start.value_or(1), r.t.ignoreCase)); }},
+    {"rfind", 2, 2,
+     [](const TextRun& r) {
+         PrintNumber(FindTextReverse(r.text(0), r.text(1), r.t.end.value_or(INT_MAX), r.t.ignoreCase));
+     }},
+    {"replace", 2, 3,
+     [](const TextRun& r) {
+         const Text replacement = r.pos.size() > 2 ? r.text(2) : Text();
+         PrintText(ReplaceText(r.text(0), r.text(1), replacement, r.t.start.value_or(1), r.t.count.value_or(kAll),
+                               r.t.caseSensitive)
+                       .view(),
+                   r.o);
+     }},
+    {"split", 1, 2,
+     [](const TextRun& r) {
+         const Text delimiter = r.pos.size() > 1 ? r.text(1) : Text(",");
+         PrintList(SplitText(r.text(0), delimiter, r.t.max.value_or(kAll)), r.o);
+     }},
+    {"trim", 1, 1, [](const TextRun& r) { PrintText(TrimText(r.text(0)).view(), r.o); }},
+    {"remove-spaces", 1, 1, [](const TextRun& r) { PrintText(RemoveSpaces(r.text(0)).view(), r.o); }},
+    {"to-int", 1, 1, [](const TextRun& r) { PrintNumber(ToInt(r.text(0))); }},
+    {"percent-decode", 1, 1, [](const TextRun& r) { PrintText(PercentDecode(r.text(0), r.t.utf8).view(), r.o); }},
+    {"base64-decode", 1, 1, [](const TextRun& r) { PrintBytes(Base64Decode(r.text(0)), r.o); }},
+    {"hex-to-int", 1, 1, [](const TextRun& r) { PrintNumber(HexToInt(r.text(0))); }},
+    {"crc32", 1, 1, [](const TextRun& r) { PrintNumber(TextCrc32(r.text(0))); }},
+};
+
 int TextCommand(Args& args) {
     const CommonOptions o = args.Common();
     TextOptions t;
@@ -69,11 +117,6 @@ int TextCommand(Args& args) {
     const std::string sub = pos[0];
     pos.erase(pos.begin());
 
-    auto need = [&](size_t min, size_t max) {
-        if (pos.size() < min) throw UsageError("'" + sub + "' needs more arguments");
-        if (pos.size() > max) throw UsageError("too many arguments for '" + sub + "'");
-    };
-    auto text = [&](size_t i) { return ArgText(pos[i], o); };
     const bool search = sub == "between" || sub == "find" || sub == "rfind";
     Allow(t.ignoreCase, "-i", sub, search);
     Allow(t.start.has_value(), "--start", sub, sub == "between" || sub == "find" || sub == "replace");
@@ -83,51 +126,14 @@ int TextCommand(Args& args) {
     Allow(t.max.has_value(), "--max", sub, sub == "split");
     Allow(t.utf8, "--utf8", sub, sub == "percent-decode");
 
-    if (sub == "between") {
-        need(3, 3);
-        PrintText(TextBetween(text(0), text(1), text(2), t.start.value_or(0), t.ignoreCase).view(), o);
-    } else if (sub == "find") {
-        need(2, 2);
-        PrintNumber(FindText(text(0), text(1), t.start.value_or(1), t.ignoreCase));
-    } else if (sub == "rfind") {
-        need(2, 2);
-        PrintNumber(FindTextReverse(text(0), text(1), t.end.value_or(INT_MAX), t.ignoreCase));
-    } else if (sub == "replace") {
-        need(2, 3);
-        const Text replacement = pos.size() > 2 ? text(2) : Text();
-        PrintText(ReplaceText(text(0), text(1), replacement, t.start.value_or(1), t.count.value_or(kAll),
-                              t.caseSensitive)
-                      .view(),
-                  o);
-    } else if (sub == "split") {
-        need(1, 2);
-        const Text delimiter = pos.size() > 1 ? text(1) : Text(",");
-        PrintList(SplitText(text(0), delimiter, t.max.value_or(kAll)), o);
-    } else if (sub == "trim") {
-        need(1, 1);
-        PrintText(TrimText(text(0)).view(), o);
-    } else if (sub == "remove-spaces") {
-        need(1, 1);
-        PrintText(RemoveSpaces(text(0)).view(), o);
-    } else if (sub == "to-int") {
-        need(1, 1);
-        PrintNumber(ToInt(text(0)));
-    } else if (sub == "percent-decode") {
-        need(1, 1);
-        PrintText(PercentDecode(text(0), t.utf8).view(), o);
-    } else if (sub == "base64-decode") {
-        need(1, 1);
-        PrintBytes(Base64Decode(text(0)), o);
-    } else if (sub == "hex-to-int") {
-        need(1, 1);
-        PrintNumber(HexToInt(text(0)));
-    } else if (sub == "crc32") {
-        need(1, 1);
-        PrintNumber(TextCrc32(text(0)));
-    } else {
-        throw UsageError("unknown sub-command '" + sub + "'");
+    for (const TextSubCommand& c : kTextSubCommands) {
+        if (sub != c.name) continue;
+        if (pos.size() < c.minArgs) throw UsageError("'" + sub + "' needs more arguments");
+        if (pos.size() > c.maxArgs) throw UsageError("too many arguments for '" + sub + "'");
+        c.run(TextRun{pos, o, t});
+        return 0;
     }
-    return 0;
+    throw UsageError("unknown sub-command '" + sub + "'");
 }
 
 int DecodeCommand(Args& args) {

@@ -5,15 +5,15 @@
 #include <cctype>
 #include <climits>
 
+#include "base/Ascii.h"
+
 namespace velmo {
 
 std::optional<CrackedUrl> CrackUrl(const Text& url, PathlessQuery pathlessQuery) {
     std::string_view u = url.view();
     size_t sep = u.find("://");
     if (sep == std::string_view::npos) return std::nullopt;
-    std::string scheme(u.substr(0, sep));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string scheme = AsciiLower(u.substr(0, sep));
     CrackedUrl out;
     if (scheme == "https") out.https = true;
     else if (scheme != "http") return std::nullopt;
@@ -38,9 +38,7 @@ std::optional<CrackedUrl> CrackUrl(const Text& url, PathlessQuery pathlessQuery)
         port = authority.substr(colon + 1);
     }
     if (host.empty()) return std::nullopt;
-    out.host = std::string(host);
-    std::transform(out.host.begin(), out.host.end(), out.host.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    out.host = AsciiLower(host);
     if (port.empty()) {
         out.port = out.https ? 443 : 80;
     } else {
@@ -56,6 +54,16 @@ std::optional<CrackedUrl> CrackUrl(const Text& url, PathlessQuery pathlessQuery)
         out.path = std::string(tail);
     }
     return out;
+}
+
+HttpRequest RequestFor(const CrackedUrl& url) {
+    HttpRequest req;
+    req.https = url.https;
+    req.host = url.host;
+    req.port = url.port;
+    req.path = url.path;
+    req.timeouts = kDefaultTimeouts;
+    return req;
 }
 
 HttpMethod MethodFor(const std::optional<HttpMethod>& method, KnownMethods known) {
@@ -86,12 +94,7 @@ long SecondsToMs(long long seconds) {
     return static_cast<long>(seconds * 1000);
 }
 
-bool SameHeaderName(const Text& a, const Text& b) {
-    return a.size() == b.size() &&
-           std::equal(a.str().begin(), a.str().end(), b.str().begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+bool SameHeaderName(const Text& a, const Text& b) { return AsciiEqualNoCase(a.view(), b.view()); }
 
 bool IsHeaderName(const Text& name) {
     if (name.empty()) return false;

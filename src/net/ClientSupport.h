@@ -9,6 +9,7 @@
 
 #include "base/Text.h"
 #include "net/RequestOptions.h"
+#include "platform/HttpTransport.h"
 
 namespace velmo {
 
@@ -27,6 +28,10 @@ enum class PathlessQuery { Dropped, Kept };
 // Takes an http or https address apart into scheme, host, port and request
 // path (path, query and fragment). Nothing when the address cannot be split.
 std::optional<CrackedUrl> CrackUrl(const Text& url, PathlessQuery pathlessQuery);
+
+// A GET of the address: scheme, host, port and path from it and the default
+// time-outs (kDefaultTimeouts); the rest as HttpRequest starts.
+HttpRequest RequestFor(const CrackedUrl& url);
 
 // The methods a client sends as they are: the session client all four; the
 // other two know no PUT and send a GET for it.

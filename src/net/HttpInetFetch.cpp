@@ -54,7 +54,7 @@ Bytes HttpInetFetch(const Text& Url, RequestOptions& o) {
     // Session, connection and request must open before anything is written.
     if (!HttpAvailable() || HttpCheck(req) != HttpFailure::None) return Bytes();
 
-    req.timeouts = {0, 60000, 30000, 30000};
+    req.timeouts = kDefaultTimeouts;
     // Cookies present: the platform's own cookies are off for the request;
     // absent: the process-wide store applies.
     if (!o.Cookies) req.cookies = ProcessCookieStore();

@@ -8,12 +8,7 @@ namespace velmo {
 Bytes HttpReadFile(const Text& Url) {
     std::optional<CrackedUrl> url = CrackUrl(Url, PathlessQuery::Kept);
     if (!url) return Bytes();
-    HttpRequest req;
-    req.https = url->https;
-    req.host = url->host;
-    req.port = url->port;
-    req.path = url->path;
-    req.timeouts = {0, 60000, 30000, 30000};
+    HttpRequest req = RequestFor(*url);
     req.cookies = ProcessCookieStore();
     HttpResponse resp = HttpPerform(req);
     // An error page is not the file that was asked for.

@@ -101,16 +101,13 @@ Text HttpSessionFetch(const Text& Url, RequestOptions& o) {
     std::optional<CrackedUrl> url = CrackUrl(Url, PathlessQuery::Dropped);
     if (!url) return failWith(kBadAddressCode);
 
-    HttpRequest req;
-    req.https = url->https;
-    req.host = url->host;
-    req.port = url->port;
-    req.path = url->path;
+    HttpRequest req = RequestFor(*url);
     req.verb = VerbOf(MethodFor(o.Method, KnownMethods::WithPut));
     Text proxy = o.Proxy.value_or(Text());
     if (!proxy.empty()) req.proxy = url->https ? proxy.str() : "http=" + proxy.str();
     req.environmentProxy = !o.Proxy;  // a Proxy given, even empty, is the caller's choice
-    long t = o.TimeoutSeconds.value_or(0) > 0 ? SecondsToMs(*o.TimeoutSeconds) : 30000;
+    long t = o.TimeoutSeconds.value_or(0) > 0 ? SecondsToMs(*o.TimeoutSeconds)
+                                                : limits::kSessionStageTimeoutMs;
     req.timeouts = {t, t, t, t};
     Text serverUser = o.ServerUser.value_or(Text()), serverPassword = o.ServerPassword.value_or(Text());
     if (!serverUser.empty() && !serverPassword.empty()) {

@@ -17,16 +17,13 @@
 #include "net/ClientSupport.h"
 #include "base/CodePage.h"
 #include "platform/HttpTransport.h"
+#include "base/Ascii.h"
+#include "platform/HeaderBlock.h"
+#include "text/Codecs.h"
 
 namespace velmo {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // The longest prefix of well-formed UTF-8 within maxBytes.
 std::string CutUtf8(std::string_view s, size_t maxBytes) {
@@ -51,45 +48,6 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string PercentDecoded(std::string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
-// The value of the first header line with this name in a raw header block.
-std::optional<std::string> HeaderValue(std::string_view block, std::string_view name) {
-    size_t pos = block.find("\r\n");  // past the status line
-    while (pos != std::string_view::npos && pos + 2 < block.size()) {
-        size_t start = pos + 2;
-        size_t end = block.find("\r\n", start);
-        std::string_view line = block.substr(start, end == std::string_view::npos ? end : end - start);
-        size_t colon = line.find(':');
-        if (colon != std::string_view::npos && Lower(line.substr(0, colon)) == Lower(name)) {
-            std::string_view v = line.substr(colon + 1);
-            while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-            while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-            return std::string(v);
-        }
-        pos = end;
-    }
-    return std::nullopt;
-}
-
 std::optional<uint64_t> ParseCount(std::string_view s) {
     if (s.empty() || s.size() > 19) return std::nullopt;
     uint64_t v = 0;
@@ -106,7 +64,7 @@ struct ContentRange {
 };
 
 std::optional<ContentRange> ParseContentRange(std::string_view v) {
-    if (Lower(v.substr(0, 6)) != "bytes ") return std::nullopt;
+    if (AsciiLower(v.substr(0, 6)) != "bytes ") return std::nullopt;
     v.remove_prefix(6);
     size_t slash = v.find('/');
     if (slash == std::string_view::npos) return std::nullopt;
@@ -163,7 +121,7 @@ NamePlan PlanName(const MediaDownloadRequest& r) {
     plan.ext = FileExtension(fromAddress);
     std::string title = r.title;
     if (!plan.ext.empty() && title.size() > plan.ext.size() &&
-        Lower(std::string_view(title).substr(title.size() - plan.ext.size())) == plan.ext)
+        AsciiLower(std::string_view(title).substr(title.size() - plan.ext.size())) == plan.ext)
         title.resize(title.size() - plan.ext.size());
     plan.stem = SafeFileName(title);
     if (plan.stem.empty())
@@ -484,12 +442,7 @@ private:
 };
 
 HttpRequest Download::Request(uint64_t offset) const {
-    HttpRequest req;
-    req.https = url_.https;
-    req.host = url_.host;
-    req.port = url_.port;
-    req.path = url_.path;
-    req.timeouts = {0, 60000, 30000, 30000};  // the page clients' own limits
+    HttpRequest req = RequestFor(url_);  // the page clients' own time-outs
     req.cookies = ProcessCookieStore();
     if (offset > 0) {
         req.headers = "Range: bytes=" + std::to_string(offset) + "-";
@@ -749,7 +702,7 @@ std::string AddressFileName(const Text& address) {
     size_t slash = path.find('/');
     if (slash == std::string_view::npos) return {};  // only a host
     std::string_view name = path.substr(path.rfind('/') + 1);
-    std::string decoded = PercentDecoded(name);
+    std::string decoded = PercentDecodeBytes(name, PercentEscapes::ValidOnly);
     return IsValidUtf8(decoded) ? decoded : std::string(name);
 }
 
@@ -760,11 +713,11 @@ std::string FileExtension(std::string_view name) {
     if (ext.empty() || ext.size() > 5) return {};
     for (unsigned char c : ext)
         if (!std::isalnum(c)) return {};
-    return "." + Lower(ext);
+    return "." + AsciiLower(ext);
 }
 
 std::string ExtensionForContentType(std::string_view contentType) {
-    std::string type = Lower(contentType.substr(0, contentType.find(';')));
+    std::string type = AsciiLower(contentType.substr(0, contentType.find(';')));
     while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
     static const struct {
         const char* type;
@@ -782,6 +735,86 @@ std::string ExtensionForContentType(std::string_view contentType) {
     return {};
 }
 
+namespace {
+
+using PathOf = std::function<std::string(const std::string&)>;
+
+// The result for a file a finished run of this address saved earlier.
+MediaDownloadResult AlreadyComplete(const std::string& path) {
+    MediaDownloadResult out;
+    struct stat st{};
+    out.ok = out.alreadyComplete = out.resumed = stat(path.c_str(), &st) == 0;
+    out.path = path;
+    out.bytes = static_cast<uint64_t>(st.st_size);
+    if (!out.ok) out.error = "cannot read " + path + ": " + std::strerror(errno);
+    return out;
+}
+
+// Opens the part file to write and returns the number of its name: with
+// resume the first free name whose ".part" is there, else the first free
+// name at all. With resume and no part left, a finished file of this
+// address ends the search: `earlier` gets its path. 0 when no part was
+// opened; `error` then says why, or is empty when every name was taken.
+int OpenPart(const MediaDownloadRequest& r, const NamePlan& plan, const PathOf& pathOf, PartFile& part,
+             std::optional<std::string>& earlier, std::string& error) {
+    for (int pass = r.resume ? 0 : 1; pass < 2; ++pass) {
+        if (pass == 1 && r.resume) {
+            earlier = FinishedEarlier(r, plan, pathOf);
+            if (earlier) return 0;
+        }
+        for (int n = 1; n <= kMaxNumber; ++n) {
+            const std::string final = pathOf(plan.Name(n, plan.ext));
+            if (Exists(final)) continue;
+            if (pass == 0 && !Exists(final + ".part")) continue;
+            if (part.Open(final + ".part", error)) return n;
+            if (!error.empty()) return 0;
+        }
+    }
+    return 0;
+}
+
+// Moves the complete part into place under the first free name from
+// `number` on (the extension from the Content-Type when the name has none).
+bool Commit(const NamePlan& plan, const PathOf& pathOf, int number, Download& d, MediaDownloadResult& out) {
+    PartFile& done = d.part();
+    std::string ext = plan.ext;
+    if (ext.empty()) ext = ExtensionForContentType(d.contentType());
+    for (int n = number; n <= kMaxNumber; ++n) {
+        const std::string finalPath = pathOf(plan.Name(n, ext));
+        if (RenameNoReplace(done.path(), finalPath)) {
+            out.ok = true;
+            out.path = finalPath;
+            out.bytes = done.have();
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    out.error = "cannot move " + done.path() + " into place: " + std::strerror(errno);
+    return false;
+}
+
+// After a failure: a part that holds nothing goes; one that holds bytes
+// stays for a resume, and the error says where they are.
+void KeepOrDropPart(Download& d, MediaDownloadResult& out) {
+    PartFile& done = d.part();
+    // What the part really holds, which after a failed write may be less
+    // than what arrived.
+    const uint64_t kept = done.OnDisk();
+    if (kept == 0) {
+        unlink(done.path().c_str());
+        out.resumed = false;
+        return;
+    }
+    out.partPath = done.path();
+    out.partBytes = kept;
+    if (d.brokenOff())
+        out.error += " after " + SizeText(kept) + "; run again with --continue to resume";
+    else
+        out.error += "; the " + SizeText(kept) + " saved so far stay in " + done.path();
+}
+
+}  // namespace
+
 MediaDownloadResult DownloadMedia(const MediaDownloadRequest& r) {
     MediaDownloadResult out;
     std::optional<CrackedUrl> url = CrackUrl(r.address, PathlessQuery::Kept);
@@ -791,77 +824,20 @@ MediaDownloadResult DownloadMedia(const MediaDownloadRequest& r) {
     }
     const NamePlan plan = PlanName(r);
     const std::string folder = r.folder.empty() ? "." : r.folder;
-    auto pathOf = [&](const std::string& name) { return folder + "/" + name; };
+    const PathOf pathOf = [&folder](const std::string& name) { return folder + "/" + name; };
 
-    // The file to write: with resume the first free name whose ".part" is
-    // there, else (a finished file of this address aside) the first free
-    // name at all.
     PartFile part;
-    int number = 0;
-    for (int pass = r.resume ? 0 : 1; pass < 2 && !number; ++pass) {
-        if (pass == 1 && r.resume) {
-            if (std::optional<std::string> done = FinishedEarlier(r, plan, pathOf)) {
-                struct stat st{};
-                out.ok = out.alreadyComplete = out.resumed = stat(done->c_str(), &st) == 0;
-                out.path = *done;
-                out.bytes = static_cast<uint64_t>(st.st_size);
-                if (!out.ok) out.error = "cannot read " + *done + ": " + std::strerror(errno);
-                return out;
-            }
-        }
-        for (int n = 1; n <= kMaxNumber; ++n) {
-            const std::string final = pathOf(plan.Name(n, plan.ext));
-            if (Exists(final)) continue;
-            if (pass == 0 && !Exists(final + ".part")) continue;
-            if (part.Open(final + ".part", out.error)) {
-                number = n;
-                break;
-            }
-            if (!out.error.empty()) return out;
-        }
-    }
+    std::optional<std::string> earlier;
+    const int number = OpenPart(r, plan, pathOf, part, earlier, out.error);
+    if (earlier) return AlreadyComplete(*earlier);
     if (!number) {
-        out.error = "no free file name for " + plan.Name(1, plan.ext) + " in " + folder;
+        if (out.error.empty()) out.error = "no free file name for " + plan.Name(1, plan.ext) + " in " + folder;
         return out;
     }
 
     Download d(r, *url, part, folder);
-    bool ok = d.Run(out);
-    PartFile& done = d.part();
-    std::string finalPath;
-    if (ok) {
-        // Complete: into place under the first free name.
-        std::string ext = plan.ext;
-        if (ext.empty()) ext = ExtensionForContentType(d.contentType());
-        ok = false;
-        for (int n = number; n <= kMaxNumber && !ok; ++n) {
-            finalPath = pathOf(plan.Name(n, ext));
-            if (RenameNoReplace(done.path(), finalPath)) ok = true;
-            else if (errno != EEXIST) break;
-        }
-        if (!ok) out.error = "cannot move " + done.path() + " into place: " + std::strerror(errno);
-    }
-    if (ok) {
-        out.ok = true;
-        out.path = finalPath;
-        out.bytes = done.have();
-        return out;
-    }
-
-    // What the part really holds, which after a failed write may be less
-    // than what arrived.
-    const uint64_t kept = done.OnDisk();
-    if (kept == 0) {
-        unlink(done.path().c_str());
-        out.resumed = false;
-    } else {
-        out.partPath = done.path();
-        out.partBytes = kept;
-        if (d.brokenOff())
-            out.error += " after " + SizeText(kept) + "; run again with --continue to resume";
-        else
-            out.error += "; the " + SizeText(kept) + " saved so far stay in " + done.path();
-    }
+    if (d.Run(out) && Commit(plan, pathOf, number, d, out)) return out;
+    KeepOrDropPart(d, out);
     return out;
 }
 

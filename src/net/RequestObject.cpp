@@ -17,7 +17,7 @@ RequestObject::RequestObject()
     : AutomationObject(kRequestObjectProgId), cookies_(std::make_shared<CookieStore>()) {
     // The object's own defaults: no resolve limit, 60 s to connect, 30 s
     // for each send and receive.
-    timeouts_ = {0, 60000, 30000, 30000};
+    timeouts_ = kDefaultTimeouts;
 }
 
 void RequestObject::SetTimeouts(long resolveMs, long connectMs, long sendMs, long receiveMs) {

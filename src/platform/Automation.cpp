@@ -3,28 +3,17 @@
 
 #include <cstdlib>
 
+#include "base/Ascii.h"
+
 namespace velmo {
 
 namespace {
 
-std::string FoldCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 bool IsSwitchedOff(std::string_view progId) {
-    const std::string key = FoldCase(progId);
+    const std::string key = AsciiLower(progId);
     for (const std::string& off : DisabledProgIds()) {
-        if (FoldCase(off) == key) return true;
+        if (AsciiLower(off) == key) return true;
     }
     return false;
 }
@@ -61,15 +50,15 @@ AutomationRegistry& AutomationRegistry::Global() {
 }
 
 void AutomationRegistry::Register(std::string_view progId, AutomationFactory factory) {
-    entries_[FoldCase(progId)] = std::move(factory);
+    entries_[AsciiLower(progId)] = std::move(factory);
 }
 
 bool AutomationRegistry::Unregister(std::string_view progId) {
-    return entries_.erase(FoldCase(progId)) > 0;
+    return entries_.erase(AsciiLower(progId)) > 0;
 }
 
 bool AutomationRegistry::IsRegistered(std::string_view progId) const {
-    return entries_.count(FoldCase(progId)) > 0;
+    return entries_.count(AsciiLower(progId)) > 0;
 }
 
 bool AutomationRegistry::IsAvailable(std::string_view progId) const {
@@ -77,7 +66,7 @@ bool AutomationRegistry::IsAvailable(std::string_view progId) const {
 }
 
 std::unique_ptr<AutomationObject> AutomationRegistry::Create(std::string_view progId) const {
-    auto it = entries_.find(FoldCase(progId));
+    auto it = entries_.find(AsciiLower(progId));
     if (it == entries_.end() || !it->second || IsSwitchedOff(progId)) return nullptr;
     try {
         return it->second(std::string(progId));

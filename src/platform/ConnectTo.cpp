@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "base/Ascii.h"
+
 namespace velmo {
 
 std::vector<std::string> ParseConnectTo(std::string_view list) {
@@ -11,9 +13,7 @@ std::vector<std::string> ParseConnectTo(std::string_view list) {
     while (start <= list.size()) {
         size_t comma = list.find(',', start);
         if (comma == std::string_view::npos) comma = list.size();
-        std::string_view item = list.substr(start, comma - start);
-        while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
-        while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+        std::string_view item = TrimBlanks(list.substr(start, comma - start));
         // An entry with a line break would be rejected by libcurl anyway;
         // dropping it keeps a bad variable from breaking every request.
         if (!item.empty() && item.find_first_of("\r\n") == std::string_view::npos)

@@ -35,6 +35,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/TransferLimits.h"
+
 namespace velmo {
 
 // A cookie store: the cookies libcurl keeps for the requests that use it.
@@ -71,6 +73,10 @@ struct HttpTimeouts {
     long sendMs = 0;
     long receiveMs = 0;
 };
+
+// The time-outs every client starts from.
+inline constexpr HttpTimeouts kDefaultTimeouts{limits::kResolveTimeoutMs, limits::kConnectTimeoutMs,
+                                               limits::kSendTimeoutMs, limits::kReceiveTimeoutMs};
 
 struct HttpResponse;
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "base/Ascii.h"
+
 namespace velmo {
 
 namespace {
@@ -17,20 +19,6 @@ std::optional<std::string> FirstSet(std::initializer_list<const char*> names) {
     return std::nullopt;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
-
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 // A host name without the brackets of an IPv6 address or a final dot.
 std::string_view BareHost(std::string_view host) {
@@ -47,15 +35,15 @@ bool NoProxyCovers(std::string_view list, std::string_view host) {
     while (start <= list.size()) {
         size_t comma = list.find(',', start);
         if (comma == std::string_view::npos) comma = list.size();
-        std::string_view entry = Trimmed(list.substr(start, comma - start));
+        std::string_view entry = TrimBlanks(list.substr(start, comma - start));
         start = comma + 1;
         if (entry == "*") return true;
         if (!entry.empty() && entry.front() == '.') entry.remove_prefix(1);
         entry = BareHost(entry);
         if (entry.empty()) continue;
-        if (EqualsNoCase(entry, host)) return true;
+        if (AsciiEqualNoCase(entry, host)) return true;
         if (host.size() > entry.size() && host[host.size() - entry.size() - 1] == '.' &&
-            EqualsNoCase(host.substr(host.size() - entry.size()), entry))
+            AsciiEqualNoCase(host.substr(host.size() - entry.size()), entry))
             return true;
     }
     return false;

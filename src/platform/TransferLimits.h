@@ -28,6 +28,18 @@ inline constexpr long kPageDeadlineMs = 60'000;
 inline constexpr long kLowSpeedBytesPerSecond = 1024;
 inline constexpr long kLowSpeedSeconds = 30;
 
+// The per-stage time-outs a request starts from (HttpTimeouts): no limit of
+// ours on name resolution, 60 s to connect, 30 s for the next byte sent or
+// received. The session client and the request object let their caller
+// set them.
+inline constexpr long kResolveTimeoutMs = 0;
+inline constexpr long kConnectTimeoutMs = 60'000;
+inline constexpr long kSendTimeoutMs = 30'000;
+inline constexpr long kReceiveTimeoutMs = 30'000;
+// The session client's limit for each of the four stages when its caller
+// sets no TimeoutSeconds.
+inline constexpr long kSessionStageTimeoutMs = 30'000;
+
 }  // namespace limits
 
 // The limits in force, which tests shorten so a stalled case ends in a

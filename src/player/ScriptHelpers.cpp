@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/CodePage.h"
+#include "base/Ascii.h"
 
 namespace velmo::player {
 

@@ -8,6 +8,7 @@
 
 #include "base/CodePage.h"
 #include "text/Codecs.h"
+#include "base/Ascii.h"
 
 namespace velmo::player {
 

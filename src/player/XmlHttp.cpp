@@ -42,16 +42,11 @@ void XmlHttpRequest::open(const Text& method, const Text& url, bool async, std::
     std::optional<CrackedUrl> cracked = CrackUrl(url, PathlessQuery::Kept);
     const std::string verb = VerbOf(method);
     if (!cracked || !IsToken(verb)) return;
-    request_ = HttpRequest();
-    request_.https = cracked->https;
-    request_.host = cracked->host;
-    request_.port = cracked->port;
-    request_.path = cracked->path;
+    // The request component's own limits are the default ones: a minute to
+    // connect, half a minute of silence while sending or receiving.
+    request_ = RequestFor(*cracked);
     request_.verb = verb;
     request_.userAgent = kAgent;
-    // The request component's own limits: a minute to connect, half a
-    // minute of silence while sending or receiving.
-    request_.timeouts = {0, 60000, 30000, 30000};
     request_.maxBodyBytes = kXmlHttpMaxBodyBytes;
     request_.cookies = ProcessCookieStore();
     if (user && password) {

@@ -17,6 +17,7 @@
 
 #include "net/MediaDownload.h"
 #include "base/CodePage.h"
+#include "base/Ascii.h"
 
 namespace velmo {
 
@@ -61,18 +62,11 @@ std::string XdgDownloadFolder(const std::string& home) {
     return {};
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+// A header line's name or value: blanks at either end go, and at its end
+// any CR too (the line was split at its LF).
+std::string_view TrimField(std::string_view s) {
+    s = TrimBlanks(s);
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
 }
 
@@ -135,10 +129,10 @@ std::optional<size_t> DeclaredBodyLength(const Text& headers) {
         rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
         size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        std::string_view name = TrimBlanks(line.substr(0, colon));
-        std::string_view value = TrimBlanks(line.substr(colon + 1));
-        if (SameLetters(name, "Content-Encoding") && !SameLetters(value, "identity")) return std::nullopt;
-        if (!SameLetters(name, "Content-Length") || value.empty()) continue;
+        std::string_view name = TrimField(line.substr(0, colon));
+        std::string_view value = TrimField(line.substr(colon + 1));
+        if (AsciiEqualNoCase(name, "Content-Encoding") && !AsciiEqualNoCase(value, "identity")) return std::nullopt;
+        if (!AsciiEqualNoCase(name, "Content-Length") || value.empty()) continue;
         size_t n = 0;
         for (char c : value) {
             if (c < '0' || c > '9' || n > (SIZE_MAX - 9) / 10) return std::nullopt;

@@ -12,6 +12,7 @@
 #endif
 
 #include "base/CodePage.h"
+#include "base/Ascii.h"
 #include "base/Pump.h"
 #include "text/TextOps.h"
 
@@ -70,9 +71,24 @@ uint32_t ReadCounter() {
 
 }  // namespace
 
-Text PercentDecode(const Text& t, bool utf8) {
-    const u8* p = reinterpret_cast<const u8*>(t.data());
-    const size_t n = static_cast<size_t>(t.size());
+namespace {
+
+std::string DecodeValidEscapes(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && HexDigit(s[i + 1]) >= 0 && HexDigit(s[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigit(s[i + 1]) * 16 + HexDigit(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::string DecodeEveryPercent(std::string_view s) {
+    const u8* p = reinterpret_cast<const u8*>(s.data());
+    const size_t n = s.size();
     std::string out;
     out.reserve(n);
     for (size_t i = 0; i < n;) {
@@ -89,7 +105,17 @@ Text PercentDecode(const Text& t, bool utf8) {
         if (b != 0) out += b;
         i += 3;
     }
-    Text r(std::move(out));
+    return out;
+}
+
+}  // namespace
+
+std::string PercentDecodeBytes(std::string_view s, PercentEscapes escapes) {
+    return escapes == PercentEscapes::ValidOnly ? DecodeValidEscapes(s) : DecodeEveryPercent(s);
+}
+
+Text PercentDecode(const Text& t, bool utf8) {
+    Text r(DecodeEveryPercent(t.view()));
     return utf8 ? Utf8ToGbk(r) : r;
 }
 
@@ -200,11 +226,6 @@ Text RandomDigits(int count, int kind) {
             s += (kind == 1 ? "13579" : "02468")[RandomInt(1, 5) - 1];
     }
     return Text(std::move(s));
-}
-
-int HexDigit(char c) {
-    const int v = UpperHexDigitValue(static_cast<unsigned char>(c));
-    return v < 0 ? -1 : v;
 }
 
 }  // namespace velmo

@@ -3,14 +3,27 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "base/Text.h"
 
 namespace velmo {
 
-// The value of one hexadecimal digit, either case; -1 for any other character.
-int HexDigit(char c);
-
+// How a "%" is read.
+enum class PercentEscapes {
+    // Every "%" and the two characters after it make one byte, as the site
+    // rules were written against: a digit missing at the end counts 0, a
+    // character that is no hex digit garbles the byte, and a 0 byte is left
+    // out.
+    EveryPercent,
+    // Only "%" and two hex digits (either case) make a byte, a 0 byte too;
+    // anything else stays as it is.
+    ValidOnly,
+};
+std::string PercentDecodeBytes(std::string_view s, PercentEscapes escapes);
+// The rules' decoder (EveryPercent); with utf8 the result is then read as
+// UTF-8 and converted to GBK.
 Text PercentDecode(const Text& t, bool utf8 = false);
 Text Utf8ToGbk(const Text& t);
 int64_t HexToInt(const Text& t);

@@ -70,6 +70,25 @@ TEST(PercentDecode, Table) {
         EXPECT_EQ(PercentDecode(c.in, c.utf8).str(), c.want) << ::testing::PrintToString(c.in);
 }
 
+// Only a "%" with two hex digits is an escape; the rest stays, and %00 is
+// a zero byte (a file name's reader refuses it afterwards).
+TEST(PercentDecode, ValidEscapesOnly) {
+    struct Case {
+        std::string in;
+        std::string want;
+    } cases[] = {
+        {"a%41b%4a", "aAbJ"},
+        {"%zz%4%", "%zz%4%"},
+        {"%%41", "%A"},
+        {"ab%41", "abA"},
+        {std::string("%00x"), std::string("\0x", 2)},
+        {"%E4%B8%AD", "\xE4\xB8\xAD"},
+        {"a+b", "a+b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PercentDecodeBytes(c.in, PercentEscapes::ValidOnly), c.want) << ::testing::PrintToString(c.in);
+}
+
 TEST(Utf8ToGbk, ValidInvalidAndUnmappable) {
     struct Case {
         const char* what;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "text/Codecs.h"
+#include "base/Ascii.h"
 
 namespace velmo::demo {
 

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "platform/ProxyEnvironment.h"
+#include "base/Ascii.h"
 
 namespace velmo {
 
@@ -14,13 +15,6 @@ const char kMediaProtocolWhitelist[] =
     "mmsh,mmst";
 
 namespace {
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 // Splits "HOST:PORT:TO-HOST:TO-PORT" at the colons outside brackets.
 std::vector<std::string> SplitEntry(std::string_view entry) {
@@ -85,7 +79,7 @@ bool MediaAddressAllowed(std::string_view address) {
     for (unsigned char c : address)
         if (c <= 0x20 || c == 0x7f) return false;
     size_t rest = 0;
-    const std::string scheme = Lower(Scheme(address, rest));
+    const std::string scheme = AsciiLower(Scheme(address, rest));
     static const std::array<const char*, 12> allowed = {"http",   "https", "rtmp", "rtmps", "rtmpt", "rtmpe",
                                                         "rtmpte", "rtmpts", "rtsp", "mms",   "mmsh",  "mmst"};
     if (std::find_if(allowed.begin(), allowed.end(), [&](const char* s) { return scheme == s; }) == allowed.end())
@@ -104,7 +98,7 @@ bool MediaAddressIsHttps(std::string_view address) {
 MediaTarget RewriteForConnectTo(const std::string& address, const std::vector<std::string>& entries) {
     MediaTarget target{address, ""};
     size_t rest = 0;
-    if (Lower(Scheme(address, rest)) != "http") return target;
+    if (AsciiLower(Scheme(address, rest)) != "http") return target;
     std::string_view after = std::string_view(address).substr(rest);
     size_t end = after.find_first_of("/?#");
     std::string_view authority = after.substr(0, end);
@@ -115,7 +109,7 @@ MediaTarget RewriteForConnectTo(const std::string& address, const std::vector<st
     for (const std::string& entry : entries) {
         std::vector<std::string> p = SplitEntry(entry);
         if (p.size() != 4) continue;
-        if (!p[0].empty() && Lower(p[0]) != Lower(a.host)) continue;
+        if (!p[0].empty() && AsciiLower(p[0]) != AsciiLower(a.host)) continue;
         if (!p[1].empty() && p[1] != port) continue;
         const std::string toHost = p[2].empty() ? a.host : p[2];
         const std::string toPort = p[3].empty() ? port : p[3];
@@ -130,7 +124,7 @@ MediaTarget RewriteForConnectTo(const std::string& address, const std::vector<st
 
 std::optional<std::string> MediaProxy(std::string_view address) {
     size_t rest = 0;
-    const std::string scheme = Lower(Scheme(address, rest));
+    const std::string scheme = AsciiLower(Scheme(address, rest));
     if (scheme != "http" && scheme != "https") return std::nullopt;
     std::string_view after = address.substr(rest);
     Authority a;
@@ -138,7 +132,7 @@ std::optional<std::string> MediaProxy(std::string_view address) {
     std::optional<std::string> proxy = EnvironmentProxy(scheme == "https", a.host);
     if (!proxy) return std::nullopt;
     if (proxy->find("://") == std::string::npos) return "http://" + *proxy;
-    if (Lower(proxy->substr(0, 7)) != "http://") return std::nullopt;
+    if (AsciiLower(proxy->substr(0, 7)) != "http://") return std::nullopt;
     return proxy;
 }
 

@@ -1,0 +1,46 @@
+// ASCII helpers over byte strings: letter case, hexadecimal digits and
+// blanks. Only the 26 ASCII letters change case, whatever the locale, so
+// GBK and UTF-8 bytes above 0x7F pass through as they are.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmo {
+
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline std::string AsciiLower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = AsciiLower(c);
+    return out;
+}
+
+// Equal but for the case of ASCII letters.
+constexpr bool AsciiEqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+constexpr bool AsciiStartsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && AsciiEqualNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+// The value of one hexadecimal digit, either case; -1 for any other character.
+constexpr int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// s without the spaces and tabs at either end.
+constexpr std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace velmo
