@@ -80,7 +80,7 @@ std::optional<std::string> ConvertCharset(std::string_view in, const char* from,
             // EILSEQ (bad or unmappable input) or EINVAL (a cut-off sequence
             // at the end): write the default character and step one byte. A
             // whole UTF-8 character the target lacks gives one default
-            // character per UTF-16 unit, as Windows' conversions do.
+            // character per UTF-16 unit (two beyond U+FFFF).
             size_t bad = 0;
             size_t skip =
                 fromUtf8 ? Utf8SequenceLength(reinterpret_cast<const unsigned char*>(src), srcLeft, &bad) : 0;

@@ -234,7 +234,7 @@ std::string JsonString(std::string_view s) {
 
 std::string TerminalText(std::string_view s) {
     std::string out;
-    bool cr = false;  // a CR held back: before a LF it is a line break as Windows texts write it
+    bool cr = false;  // a CR held back: before a LF it belongs to a CR LF line break
     ForEachCharacter(s, [&](std::string_view ch, bool broken) {
         if (cr && ch != "\n") out += "\\x0d";
         cr = !broken && ch == "\r";

@@ -105,8 +105,8 @@ bool IsValidHost(std::string_view h) {
 }
 
 // The path as given, with only the bytes an address cannot carry (controls,
-// space, DEL and bytes above 0x7F) percent-encoded, as the platform's own
-// request functions did.
+// space, DEL and bytes above 0x7F) percent-encoded: every other byte,
+// escapes included, goes out as the caller wrote it.
 std::string EscapePath(std::string_view path) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;

@@ -461,7 +461,8 @@ Text ScriptObject::Language(int kind) {
         return Text();
     }
     const char* wanted = kind == kJScript ? "JScript" : kind == kVBScript ? "vbs" : nullptr;
-    // A change of language starts the engine afresh, as the control does.
+    // A change of language starts the engine afresh: nothing defined before
+    // it survives.
     if (wanted && engine_->language != wanted) {
         engine_->language = wanted;
         engine_->DestroyHeap();
