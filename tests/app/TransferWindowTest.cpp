@@ -28,7 +28,8 @@
 #include "platform/TransferLimits.h"
 #include "player/XmlHttp.h"
 #include "support/ProgressWatch.h"
-#include "support/RawHttpServer.h"
+#include "loopback/RawHttpServer.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo::app {
 namespace {
