@@ -8,10 +8,11 @@
 // aborted (AbortTransfers). The session client alone lets the window process
 // pending messages while it works (base/Pump.h: once its request is answered
 // or has failed, between the answer's header lines and around the charset
-// stage), so a click can
-// start another parse run inside a fetch: parse runs nest, and a caller must
-// expect any control to have changed when the call returns. The inet and
-// object clients and HttpReadFile process no messages.
+// stage), so a click can start another parse run inside a fetch: parse runs
+// nest, and a caller must expect any control to have changed when the call
+// returns. The inet and object clients and HttpReadFile hand their request
+// to the transfer host (platform/TransferHost.h): the window keeps painting
+// and shows their progress, but no input reaches it, so nothing nests.
 //
 // Ownership and lifetime: a call keeps nothing once it returns, except what
 // it writes back into the caller's RequestOptions, the process-wide cookie

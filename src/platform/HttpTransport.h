@@ -11,12 +11,16 @@
 // for the address. libcurl's own Accept, Expect and Content-Type lines are
 // suppressed.
 //
-// Threading and re-entry: HttpPerform runs the whole request on the calling
-// thread and blocks until it is done, has failed, or is aborted
-// (AbortTransfers, from any thread or a signal handler, ends it within about
-// a second). It processes no window messages. A body sink is called on that
-// same thread, from inside HttpPerform, piece by piece, in the order the
-// bytes arrived. Several threads may perform requests at once; a cookie
+// Threading and re-entry: HttpPerform blocks its caller until the request is
+// done, has failed, or is aborted (AbortTransfers, from any thread or a
+// signal handler, ends it within about a second). A hosted request (the
+// default) runs through the transfer host (platform/TransferHost.h): without
+// one on the calling thread; in the window on a worker thread, while the
+// window keeps painting but takes no input, so no command runs inside the
+// request. A request with hosted off runs on the calling thread and
+// processes no window messages. A body sink is called on the thread that
+// runs the request, from inside HttpPerform, piece by piece, in the order
+// the bytes arrived. Several threads may perform requests at once; a cookie
 // store may be shared between them.
 //
 // Ownership and lifetime: a request owns nothing of the caller's once
