@@ -1,8 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when a file of a target includes one of our headers that belongs to a
 # library the target does not link, directly or through the libraries it
-# links; and when a library's folder holds a .cpp that no target builds (a
-# source left out of its list).
+# links; when a library's folder holds a .cpp that no target builds (a
+# source left out of its list); and when an installed program is built from
+# a file under tests/.
 # The map of targets, their sources and what they link is written at
 # configure time from the real targets (velmo_write_link_map in Velmo.cmake).
 # A header belongs to the library that builds the .cpp of the same name beside
@@ -111,8 +112,23 @@ foreach(dir ${library_dirs})
   endforeach()
 endforeach()
 
+# An installed program is built from no file under tests/, neither its own
+# sources nor those of the libraries it links.
+foreach(t ${VELMO_INSTALLED})
+  foreach(d ${t} ${VELMO_LINKS_${t}})
+    foreach(s ${VELMO_SOURCES_${d}})
+      string(FIND "${s}" "${VELMO_TREE}/tests/" at)
+      if(at EQUAL 0)
+        file(RELATIVE_PATH rel ${VELMO_TREE} ${s})
+        string(APPEND bad "  ${t}: installed, but built from ${rel} (of ${d})\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 if(bad)
-  message(FATAL_ERROR "Headers of libraries not linked, and sources no target builds:\n${bad}")
+  message(FATAL_ERROR "Headers of libraries not linked, sources no target builds, installed programs built "
+                      "from test code:\n${bad}")
 endif()
 list(LENGTH VELMO_TARGETS count)
 message(STATUS "Links: each of ${count} targets links every library whose headers it includes")

@@ -185,12 +185,14 @@ function(velmo_write_link_map file)
   endforeach()
 
   list(REMOVE_DUPLICATES roots)
+  get_property(installed GLOBAL PROPERTY VELMO_INSTALLED_PROGRAMS)
   file(WRITE ${file}
     "# Written by velmo_write_link_map at configure time; read by CheckLinks.cmake.\n"
     "set(VELMO_TREE \"${CMAKE_SOURCE_DIR}\")\n"
     "set(VELMO_INCLUDE_ROOTS \"${roots}\")\n"
     "set(VELMO_TARGETS \"${targets}\")\n"
     "set(VELMO_LIBRARIES \"${libraries}\")\n"
+    "set(VELMO_INSTALLED \"${installed}\")\n"
     "${out}")
 endfunction()
 
