@@ -14,7 +14,8 @@
 #include "platform/Controls.h"
 #include "platform/MemoryForm.h"
 #include "platform/DefaultPicture.h"
-#include "support/RawHttpServer.h"
+#include "loopback/RawHttpServer.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo::app {
 namespace {

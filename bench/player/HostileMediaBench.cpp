@@ -19,7 +19,8 @@
 
 #include "platform/HttpTransport.h"
 #include "platform/media/MediaBackend.h"
-#include "support/RawHttpServer.h"
+#include "loopback/RawHttpServer.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo {
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/HttpTransport.h"
 #include "platform/media/MediaBackend.h"
 #include "player/EngineFixture.h"
+#include "support/ScopedEnv.h"
 
 namespace velmo::player {
 namespace {
