@@ -92,7 +92,7 @@ bool MediaAddressAllowed(std::string_view address) {
 
 bool MediaAddressIsHttps(std::string_view address) {
     size_t rest = 0;
-    return Lower(Scheme(address, rest)) == "https";
+    return AsciiLower(Scheme(address, rest)) == "https";
 }
 
 MediaTarget RewriteForConnectTo(const std::string& address, const std::vector<std::string>& entries) {
