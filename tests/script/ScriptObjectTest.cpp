@@ -10,6 +10,7 @@
 
 #include "base/CodePage.h"
 #include "platform/Com.h"
+#include "script/ScriptLimits.h"
 #include "script/ScriptObject.h"
 #include "support/ScopedEnv.h"
 
@@ -260,7 +261,9 @@ TEST(ScriptObject, UnboundedAllocationEndsAtTheMemoryCap) {
     for (const char* code : hungry) {
         SCOPED_TRACE(code);
         ScriptObject s;
-        s.Timeout(30000);  // far beyond what reaching the cap takes
+        // The longest limit there is: far beyond what reaching the cap takes,
+        // even in a sanitizer build on a busy machine (37 s was seen there).
+        s.Timeout(script_limits::kHardCeilingMs);
         EXPECT_FALSE(s.ExecuteStatement(code));
         EXPECT_NE(ScriptLastErrorMessage().str().find("alloc"), std::string::npos)
             << ScriptLastErrorMessage().str();
