@@ -31,8 +31,11 @@ const demo::RawRequest* ApiRequest(const std::vector<demo::RawRequest>& rs) {
 }
 
 TEST_F(SiteTest, HeadlineSignsPathAndRandomDigitsAnewEachRun) {
+    // The digits come from the time-stamp counter through a 15-bit step, so
+    // two runs can draw the same ones by chance (about once in 32,768); three
+    // runs that all agree cannot.
     std::vector<std::string> rs;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         Demo().Http().ClearRequests();
         auto run = ParseSite(17, demo::Samples()[17].input);
         // The demo API answers only a correct signature.
@@ -50,7 +53,7 @@ TEST_F(SiteTest, HeadlineSignsPathAndRandomDigitsAnewEachRun) {
         EXPECT_EQ(api->query, "r=" + r + "&s=" + api->QueryValue("s") + "&callback=tt_playerfkhky");
         rs.push_back(r);
     }
-    EXPECT_NE(rs[0], rs[1]);
+    EXPECT_FALSE(rs[0] == rs[1] && rs[1] == rs[2]) << rs[0];
 }
 
 TEST(HeadlineRequest, WritesTheSignatureAsASignedNumber) {
