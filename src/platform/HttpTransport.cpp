@@ -15,7 +15,9 @@
 #include <optional>
 #include <string_view>
 
+#include "base/Ascii.h"
 #include "platform/ConnectTo.h"
+#include "platform/HeaderBlock.h"
 #include "platform/ProxyEnvironment.h"
 #include "platform/TransferHost.h"
 #include "platform/TransferLimits.h"
@@ -123,14 +125,6 @@ std::string EscapePath(std::string_view path) {
     return out;
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // State shared with libcurl's callbacks during one perform.
 struct Transfer {
     HttpResponse* response = nullptr;
@@ -161,21 +155,7 @@ struct Transfer {
 
 // The value of the first "Location:" line of a header block, trimmed, the
 // line libcurl follows.
-std::optional<std::string> LocationOf(std::string_view block) {
-    size_t pos = 0;
-    while (pos < block.size()) {
-        size_t eol = block.find("\r\n", pos);
-        if (eol == std::string_view::npos) eol = block.size();
-        std::string_view line = block.substr(pos, eol - pos);
-        pos = eol + 2;
-        if (line.size() < 9 || !SameNameIgnoringCase(line.substr(0, 9), "Location:")) continue;
-        line.remove_prefix(9);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-        return std::string(line);
-    }
-    return std::nullopt;
-}
+std::optional<std::string> LocationOf(std::string_view block) { return HeaderValue(block, "Location"); }
 
 // Whether the redirect the block just closed would lead from https down to
 // plain http. Followed redirects are checked hop by hop here, so a page
@@ -185,7 +165,7 @@ std::optional<std::string> LocationOf(std::string_view block) {
 bool IsDowngrade(const Transfer& t) {
     char* current = nullptr;
     if (curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current) return true;
-    if (!SameNameIgnoringCase(std::string_view(current).substr(0, 8), "https://")) return false;
+    if (!AsciiEqualNoCase(std::string_view(current).substr(0, 8), "https://")) return false;
     std::optional<std::string> location = LocationOf(t.response->headers);
     if (!location || location->empty()) return false;  // nothing libcurl would follow
     CURLU* u = curl_url();
@@ -195,7 +175,7 @@ bool IsDowngrade(const Transfer& t) {
         curl_url_set(u, CURLUPART_URL, location->c_str(),
                      CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE | CURLU_ALLOW_SPACE) == CURLUE_OK &&
         curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme)
-        secure = SameNameIgnoringCase(scheme, "https");
+        secure = AsciiEqualNoCase(scheme, "https");
     curl_free(scheme);
     curl_url_cleanup(u);
     return !secure;
@@ -704,9 +684,9 @@ StageResult SetHeaders(Perform& p) {
             if (r.strictHeaders) return StageFailure{HttpFailure::Headers, "not a header line: " + line};
             continue;
         }
-        hasAccept = hasAccept || SameNameIgnoringCase(name, "Accept");
-        hasContentType = hasContentType || SameNameIgnoringCase(name, "Content-Type");
-        hasExpect = hasExpect || SameNameIgnoringCase(name, "Expect");
+        hasAccept = hasAccept || AsciiEqualNoCase(name, "Accept");
+        hasContentType = hasContentType || AsciiEqualNoCase(name, "Content-Type");
+        hasExpect = hasExpect || AsciiEqualNoCase(name, "Expect");
         // libcurl reads "Name:" with nothing after it as "remove Name";
         // "Name;" is its way of sending an empty value.
         bool blank = line.find_first_not_of(" \t", colon + 1) == std::string::npos;
