@@ -14,8 +14,8 @@
 #include "base/CodePage.h"
 #include "platform/Controls.h"
 #include "platform/MemoryForm.h"
-#include "player/PlayerObject.h"
-#include "player/RecordingEngines.h"
+#include "player/core/PlayerObject.h"
+#include "player/core/RecordingEngines.h"
 
 namespace velmo::app {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "player/FlvMetadata.h"
+#include "player/engines/FlvMetadata.h"
 
 using namespace velmo::player;
 

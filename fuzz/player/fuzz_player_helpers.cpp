@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "player/AddressForms.h"
-#include "player/ScriptHelpers.h"
-#include "player/UrlDecode.h"
+#include "player/core/AddressForms.h"
+#include "player/core/ScriptHelpers.h"
+#include "player/core/UrlDecode.h"
 
 using namespace velmo;
 using namespace velmo::player;

@@ -9,11 +9,11 @@
 #include "app/Lifecycle.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
-#include "player/PlayerObject.h"
+#include "player/core/PlayerObject.h"
 
 #if VELMO_HAVE_ENGINES
-#include "player/EngineFactory.h"
-#include "player/RightClickFilter.h"
+#include "player/engines/EngineFactory.h"
+#include "player/engines/RightClickFilter.h"
 #endif
 
 namespace velmo::app {

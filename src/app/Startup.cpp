@@ -22,7 +22,7 @@
 #include "platform/Com.h"
 #include "platform/TransferLimits.h"
 #include "platform/UrlCache.h"
-#include "player/XmlHttp.h"
+#include "player/core/XmlHttp.h"
 #include "sites/Sites.h"
 
 namespace velmo::app {

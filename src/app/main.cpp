@@ -12,7 +12,7 @@
 #include "app/PlayerSlots.h"
 #include "app/Startup.h"
 #include "base/CodePage.h"
-#include "player/PlayerObject.h"
+#include "player/core/PlayerObject.h"
 #include "sites/ParseCommand.h"
 
 namespace {

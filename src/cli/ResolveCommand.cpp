@@ -7,9 +7,9 @@
 #include "cli/CliSupport.h"
 #include "platform/Automation.h"
 #include "base/CodePage.h"
-#include "player/PlayerObject.h"
-#include "player/RecordingEngines.h"
-#include "player/XmlHttp.h"
+#include "player/core/PlayerObject.h"
+#include "player/core/RecordingEngines.h"
+#include "player/core/XmlHttp.h"
 
 namespace velmo::cli {
 namespace {

@@ -26,7 +26,7 @@
 #include "net/Clients.h"
 #include "platform/Controls.h"
 #include "platform/TransferLimits.h"
-#include "player/XmlHttp.h"
+#include "player/core/XmlHttp.h"
 #include "support/ProgressWatch.h"
 #include "loopback/RawHttpServer.h"
 #include "support/ScopedEnv.h"

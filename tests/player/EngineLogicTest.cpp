@@ -9,12 +9,12 @@
 
 #include "platform/UrlCache.h"
 #include "platform/media/MediaAddress.h"
-#include "player/CachedFile.h"
+#include "player/engines/CachedFile.h"
 #include "player/EngineFixture.h"
-#include "player/FlvMetadata.h"
-#include "player/FlvPlayer.h"
-#include "player/MediaPlayerControl.h"
-#include "player/MovieRuntime.h"
+#include "player/engines/FlvMetadata.h"
+#include "player/engines/FlvPlayer.h"
+#include "player/engines/MediaPlayerControl.h"
+#include "player/engines/MovieRuntime.h"
 
 namespace velmo::player {
 namespace {

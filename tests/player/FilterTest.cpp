@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "player/FlvPlayer.h"
-#include "player/MediaPlayerControl.h"
-#include "player/RightClickFilter.h"
+#include "player/engines/FlvPlayer.h"
+#include "player/engines/MediaPlayerControl.h"
+#include "player/engines/RightClickFilter.h"
 
 namespace velmo::player {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "PlayerRig.h"
 #include "TovkEncoder.h"
-#include "player/AddressForms.h"
-#include "player/ScriptHelpers.h"
-#include "player/UrlDecode.h"
+#include "player/core/AddressForms.h"
+#include "player/core/ScriptHelpers.h"
+#include "player/core/UrlDecode.h"
 #include "script/ScriptObject.h"
 
 namespace velmo::player::test {

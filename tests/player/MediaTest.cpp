@@ -8,9 +8,9 @@
 
 #include "platform/UrlCache.h"
 #include "platform/media/MediaAddress.h"
-#include "player/EngineFactory.h"
+#include "player/engines/EngineFactory.h"
 #include "player/EngineFixture.h"
-#include "player/MediaPlayerControl.h"
+#include "player/engines/MediaPlayerControl.h"
 #include "support/ScopedEnv.h"
 
 namespace velmo::player {

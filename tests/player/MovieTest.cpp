@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "player/EngineFactory.h"
+#include "player/engines/EngineFactory.h"
 #include "player/EngineFixture.h"
-#include "player/FlvMetadata.h"
-#include "player/FlvPlayer.h"
+#include "player/engines/FlvMetadata.h"
+#include "player/engines/FlvPlayer.h"
 
 namespace velmo::player {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/CodePage.h"
-#include "player/PlayerObject.h"
-#include "player/RecordingEngines.h"
+#include "player/core/PlayerObject.h"
+#include "player/core/RecordingEngines.h"
 
 namespace velmo::player::test {
 

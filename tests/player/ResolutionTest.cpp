@@ -12,9 +12,9 @@
 #include "ServiceFixture.h"
 #include "TovkEncoder.h"
 #include "platform/Automation.h"
-#include "player/PlayerHosts.h"
-#include "player/ScriptHelpers.h"
-#include "player/XmlHttp.h"
+#include "player/core/PlayerHosts.h"
+#include "player/core/ScriptHelpers.h"
+#include "player/core/XmlHttp.h"
 
 namespace velmo::player::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ServiceFixture.h"
-#include "player/PlayerHosts.h"
+#include "player/core/PlayerHosts.h"
 #include "support/CliRunner.h"
 
 namespace velmo::player::test {

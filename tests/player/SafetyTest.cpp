@@ -6,8 +6,8 @@
 
 #include "platform/media/MediaBackend.h"
 #include "player/EngineFixture.h"
-#include "player/FlvPlayer.h"
-#include "player/MediaPlayerControl.h"
+#include "player/engines/FlvPlayer.h"
+#include "player/engines/MediaPlayerControl.h"
 
 namespace velmo::player {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "player/ScriptHelpers.h"
+#include "player/core/ScriptHelpers.h"
 
 namespace velmo::player::test {
 

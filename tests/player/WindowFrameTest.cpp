@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "player/EngineFixture.h"
-#include "player/FlvPlayer.h"
-#include "player/MediaPlayerControl.h"
+#include "player/engines/FlvPlayer.h"
+#include "player/engines/MediaPlayerControl.h"
 
 namespace velmo::player {
 namespace {

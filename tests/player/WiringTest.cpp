@@ -19,8 +19,8 @@
 #include "app/PlayerSlots.h"
 #include "app/Startup.h"
 #include "platform/Controls.h"
-#include "player/PlayerObject.h"
-#include "player/RecordingEngines.h"
+#include "player/core/PlayerObject.h"
+#include "player/core/RecordingEngines.h"
 #include "support/LifecycleLog.h"
 
 namespace velmo::testing {

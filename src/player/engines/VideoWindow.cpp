@@ -1,5 +1,5 @@
 // The engines' video window.
-#include "player/VideoWindow.h"
+#include "player/engines/VideoWindow.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 // The engine factory.
-#include "player/EngineFactory.h"
+#include "player/engines/EngineFactory.h"
 
-#include "player/FlvPlayer.h"
-#include "player/MediaPlayerControl.h"
+#include "player/engines/FlvPlayer.h"
+#include "player/engines/MediaPlayerControl.h"
 
 namespace velmo::player {
 

@@ -14,8 +14,8 @@
 
 #include "platform/media/MediaBackend.h"
 #include "player/Engines.h"
-#include "player/MovieRuntime.h"
-#include "player/VideoWindow.h"
+#include "player/engines/MovieRuntime.h"
+#include "player/engines/VideoWindow.h"
 #include "base/Text.h"
 
 namespace velmo::player {

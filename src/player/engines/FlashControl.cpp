@@ -1,8 +1,8 @@
 // The movie's control: window, backend, movie and the kept members.
-#include "player/FlashControl.h"
+#include "player/engines/FlashControl.h"
 
-#include "player/RightClickFilter.h"
-#include "player/VideoWindow.h"
+#include "player/engines/RightClickFilter.h"
+#include "player/engines/VideoWindow.h"
 
 namespace velmo::player {
 

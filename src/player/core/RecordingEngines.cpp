@@ -1,5 +1,5 @@
 // The recording engines.
-#include "player/RecordingEngines.h"
+#include "player/core/RecordingEngines.h"
 
 namespace velmo::player {
 

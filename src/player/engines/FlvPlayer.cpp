@@ -1,7 +1,7 @@
 // The movie engine's operations.
-#include "player/FlvPlayer.h"
+#include "player/engines/FlvPlayer.h"
 
-#include "player/CachedFile.h"
+#include "player/engines/CachedFile.h"
 #include "text/TextOps.h"
 
 namespace velmo::player {

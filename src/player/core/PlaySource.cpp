@@ -1,12 +1,12 @@
 // Play: the address forms in their order of precedence, the engine choice by
 // scheme and extension, and the title.
 #include "net/UrlCookies.h"
-#include "player/AddressForms.h"
-#include "player/PlayerHosts.h"
-#include "player/PlayerObject.h"
-#include "player/Resolution.h"
-#include "player/ScriptHelpers.h"
-#include "player/XmlHttp.h"
+#include "player/core/AddressForms.h"
+#include "player/core/PlayerHosts.h"
+#include "player/core/PlayerObject.h"
+#include "player/core/Resolution.h"
+#include "player/core/ScriptHelpers.h"
+#include "player/core/XmlHttp.h"
 #include "text/TextOps.h"
 
 namespace velmo::player {

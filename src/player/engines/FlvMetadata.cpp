@@ -1,5 +1,5 @@
 // AMF0 reading of an FLV's onMetaData and the fetch of the file's start.
-#include "player/FlvMetadata.h"
+#include "player/engines/FlvMetadata.h"
 
 #include <cmath>
 #include <cstdint>

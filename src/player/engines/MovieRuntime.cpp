@@ -1,5 +1,5 @@
 // The movie's behaviour: variables, status codes and function answers.
-#include "player/MovieRuntime.h"
+#include "player/engines/MovieRuntime.h"
 
 #include <charconv>
 #include <cmath>

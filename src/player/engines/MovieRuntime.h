@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/media/MediaBackend.h"
-#include "player/FlvMetadata.h"
+#include "player/engines/FlvMetadata.h"
 #include "base/Text.h"
 
 namespace velmo::player {

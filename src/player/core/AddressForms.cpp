@@ -1,5 +1,5 @@
 // The player's address helpers.
-#include "player/AddressForms.h"
+#include "player/core/AddressForms.h"
 
 #include "text/TextOps.h"
 

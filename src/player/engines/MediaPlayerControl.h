@@ -13,7 +13,7 @@
 
 #include "platform/media/MediaBackend.h"
 #include "player/Engines.h"
-#include "player/VideoWindow.h"
+#include "player/engines/VideoWindow.h"
 #include "base/Text.h"
 
 namespace velmo::player {

@@ -1,5 +1,5 @@
 // Cached-media lookup over our URL cache.
-#include "player/CachedFile.h"
+#include "player/engines/CachedFile.h"
 
 #include <fstream>
 #include <iterator>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "player/Engines.h"
-#include "player/FlashControl.h"
+#include "player/engines/FlashControl.h"
 
 namespace velmo::player {
 

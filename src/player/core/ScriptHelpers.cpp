@@ -1,5 +1,5 @@
 // The resolution's script steps as native code.
-#include "player/ScriptHelpers.h"
+#include "player/core/ScriptHelpers.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The title decoder, natively. The escapes are read in place; the decision
 // "is this UTF-8?" is taken at the first escape of 128 or more and, while it
 // is still open (a two-byte sequence fits both readings), again at the next.
-#include "player/UrlDecode.h"
+#include "player/core/UrlDecode.h"
 
 #include <cstdint>
 #include <string>

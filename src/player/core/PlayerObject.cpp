@@ -1,10 +1,10 @@
 // The player object's operations over its two engines.
-#include "player/PlayerObject.h"
+#include "player/core/PlayerObject.h"
 
 #include "net/UrlCookies.h"
 #include "base/CodePage.h"
-#include "player/AddressForms.h"
-#include "player/UrlDecode.h"
+#include "player/core/AddressForms.h"
+#include "player/core/UrlDecode.h"
 #include "text/TextOps.h"
 
 namespace velmo::player {

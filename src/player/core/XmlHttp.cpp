@@ -1,5 +1,5 @@
 // The XMLHTTP request methods over HttpPerform, and FetchText.
-#include "player/XmlHttp.h"
+#include "player/core/XmlHttp.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // The program-wide table of taken-over widgets and the filter itself.
-#include "player/RightClickFilter.h"
+#include "player/engines/RightClickFilter.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

@@ -1,12 +1,12 @@
 // The Media Player engine over the media backend.
-#include "player/MediaPlayerControl.h"
+#include "player/engines/MediaPlayerControl.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "player/CachedFile.h"
-#include "player/RightClickFilter.h"
-#include "player/VideoWindow.h"
+#include "player/engines/CachedFile.h"
+#include "player/engines/RightClickFilter.h"
+#include "player/engines/VideoWindow.h"
 #include "text/TextOps.h"
 
 namespace velmo::player {

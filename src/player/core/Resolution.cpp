@@ -1,12 +1,12 @@
 // The resolution steps over the player's service table.
-#include "player/Resolution.h"
+#include "player/core/Resolution.h"
 
 #include "net/Clients.h"
 #include "net/UrlCookies.h"
-#include "player/AddressForms.h"
-#include "player/PlayerHosts.h"
-#include "player/ScriptHelpers.h"
-#include "player/XmlHttp.h"
+#include "player/core/AddressForms.h"
+#include "player/core/PlayerHosts.h"
+#include "player/core/ScriptHelpers.h"
+#include "player/core/XmlHttp.h"
 #include "text/Codecs.h"
 #include "text/TextOps.h"
 
