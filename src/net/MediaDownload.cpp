@@ -2,7 +2,6 @@
 #include "net/MediaDownload.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "platform/HttpTransport.h"
 #include "base/Ascii.h"
 #include "platform/HeaderBlock.h"
+#include "platform/PartFile.h"
 #include "text/Codecs.h"
 
 namespace velmo {
@@ -86,17 +86,6 @@ std::optional<ContentRange> ParseContentRange(std::string_view v) {
 bool Exists(const std::string& path) {
     struct stat st{};
     return lstat(path.c_str(), &st) == 0;
-}
-
-// Renames without ever replacing a file that is there; false with errno
-// EEXIST when the name is taken.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without the flag: a hard link fails on a taken name too.
-    if (link(from.c_str(), to.c_str()) != 0) return false;
-    unlink(from.c_str());
-    return true;
 }
 
 std::string SizeText(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
@@ -203,185 +192,20 @@ void WriteRecord(int fd, const DownloadRecord& r) {
     (void)fsetxattr(fd, kRecordAttribute, v.data(), v.size(), 0);
 }
 
-// A file the download writes, held locked: the named ".part" file or a
-// restart written beside it.
-class PartFile {
-public:
-    PartFile() = default;
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
-    ~PartFile() { Close(); }
-
-    // Opens and locks an existing or new file at path; false when the name
-    // cannot be used: a symlink, no regular file, a file with more than one
-    // link (writing it would change a file elsewhere), another run holding
-    // it, or the name replaced while we opened it. `error` is set only when
-    // the folder itself refuses the file.
-    bool Open(const std::string& path, std::string& error) {
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0) {
-            if (errno != ELOOP) error = "cannot create " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        struct stat st{}, named{};
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-            lstat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino ||
-            lseek(fd, st.st_size, SEEK_SET) < 0) {  // bytes go on after what is there
-            close(fd);
-            return false;
-        }
-        fd_ = fd;
-        path_ = path;
-        have_ = static_cast<uint64_t>(st.st_size);
-        return true;
-    }
-
-    // A new empty file in the folder under no name of its own yet (a
-    // temporary name where the file system cannot make unnamed files).
-    bool Create(const std::string& folder, std::string& error) {
-        folder_ = folder;
-        // An unnamed file is named later through /proc; without /proc it
-        // gets a temporary name from the start.
-        int fd = access("/proc/self/fd", X_OK) == 0 ? open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644) : -1;
-        if (fd < 0) {
-            std::string name = folder + "/.velmo-restart-XXXXXX";
-            fd = mkostemp(name.data(), O_CLOEXEC);
-            if (fd >= 0) {
-                tempPath_ = name;
-                fchmod(fd, 0644);
-            }
-        }
-        if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            error = "cannot create a file in " + folder + ": " + std::strerror(errno);
-            if (fd >= 0) close(fd);
-            return false;
-        }
-        fd_ = fd;
-        have_ = 0;
-        return true;
-    }
-
-    // Puts a file made by Create under path in one step, replacing the file
-    // there. Its lock comes along: no other run can take it up meanwhile.
-    bool MoveOver(const std::string& path) {
-        std::string from = tempPath_;
-        if (from.empty()) {
-            // An unnamed file gets a passing name first: rename is the only
-            // step that replaces a name at once.
-            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-            for (int i = 0; from.empty() && i < 100; ++i) {
-                std::string name = folder_ + "/.velmo-swap-" + std::to_string(getpid()) + "-" + std::to_string(i);
-                if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) from = name;
-                else if (errno != EEXIST) return false;
-            }
-            if (from.empty()) return false;
-        }
-        if (rename(from.c_str(), path.c_str()) != 0) {
-            int e = errno;
-            if (tempPath_.empty()) unlink(from.c_str());
-            errno = e;
-            return false;
-        }
-        tempPath_.clear();
-        path_ = path;
-        return true;
-    }
-
-    // A file of our own that never got its name: gone.
-    void Discard() {
-        if (!tempPath_.empty()) unlink(tempPath_.c_str());
-        tempPath_.clear();
-        Close();
-    }
-
-    // Takes over another file, closing (and so unlocking) this one.
-    void TakeOver(PartFile& other) {
-        Close();
-        std::swap(fd_, other.fd_);
-        path_ = std::move(other.path_);
-        tempPath_ = std::move(other.tempPath_);
-        folder_ = std::move(other.folder_);
-        have_ = other.have_;
-        buffer_ = std::move(other.buffer_);
-    }
-
-    int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
-    // The bytes the file holds, those still in the buffer included.
-    uint64_t have() const { return have_; }
-    // The bytes really on disk (fewer than have() after a failed write).
-    uint64_t OnDisk() const {
-        struct stat st{};
-        return fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-    }
-
-    // Appends through a buffer: the network hands over pieces of a few
-    // KiB, the disk is written a MiB at a time.
-    bool Write(std::string_view piece) {
-        if (buffer_.size() + piece.size() > kBuffer && !Flush()) return false;
-        have_ += piece.size();
-        if (piece.size() >= kBuffer) return Written(WriteAll(fd_, piece.data(), piece.size()));
-        buffer_.append(piece);
-        return true;
-    }
-
-    bool Flush() {
-        bool ok = WriteAll(fd_, buffer_.data(), buffer_.size());
-        buffer_.clear();
-        return Written(ok);
-    }
-
-    // Empties a file of this run's own making.
-    bool Truncate() {
-        have_ = 0;
-        buffer_.clear();
-        return ftruncate(fd_, 0) == 0 && lseek(fd_, 0, SEEK_SET) == 0;
-    }
-
-    std::optional<DownloadRecord> Record() const { return ReadRecord(fd_); }
-    void SetRecord(const DownloadRecord& r) const { WriteRecord(fd_, r); }
-
-    void Reserve() { buffer_.reserve(kBuffer); }
-
-private:
-    // After a failed write the count follows the disk, so a later message
-    // and a resume both start from what is really there.
-    bool Written(bool ok) {
-        if (!ok) {
-            int e = errno;
-            have_ = OnDisk();
-            lseek(fd_, static_cast<off_t>(have_), SEEK_SET);
-            errno = e;
-        }
-        return ok;
-    }
-
-    void Close() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-    static constexpr size_t kBuffer = 1 << 20;
-    int fd_ = -1;
-    std::string path_;      // the name it is held under ("" for a restart not yet in place)
-    std::string tempPath_;  // a restart's temporary name, when it has one
-    std::string folder_;
-    uint64_t have_ = 0;
-    std::string buffer_;
-};
-
 // Requests for the rest of a file that arrives in short parts, at most: a
 // server that sends a byte per answer cannot keep a download going for ever.
 constexpr int kMaxRounds = 100;
+
+// The permission a download's files get before the umask.
+constexpr mode_t kFileMode = 0644;
 
 // One download: the named part, a restart beside it while one runs, and
 // the rounds of requests until the file is whole or the download fails.
 class Download {
 public:
     Download(const MediaDownloadRequest& r, const CrackedUrl& url, PartFile& part, std::string folder)
-        : r_(r), url_(url), folder_(std::move(folder)), maxBytes_(r.maxBytes ? r.maxBytes : MaxBodyBytes()) {
-        part_.TakeOver(part);
-    }
+        : r_(r), url_(url), folder_(std::move(folder)), maxBytes_(r.maxBytes ? r.maxBytes : MaxBodyBytes()),
+          part_(std::move(part)) {}
 
     // Fetches until the part holds the whole file; on success the part is
     // flushed and synced, ready to get its name.
@@ -464,7 +288,7 @@ bool Download::StartFresh() {
     }
     auto f = std::make_unique<PartFile>();
     std::string error;
-    if (!f->Create(folder_, error)) return Refuse(error);
+    if (!f->Create(folder_, kFileMode, error)) return Refuse(error);
     f->Reserve();
     fresh_ = std::move(f);
     return true;
@@ -474,9 +298,9 @@ bool Download::StartFresh() {
 // name and the old part is gone.
 bool Download::Swap() {
     if (!fresh_->Flush()) return Refuse(WriteError(*fresh_));
-    if (!fresh_->MoveOver(part_.path()))
+    if (!fresh_->MoveTo(part_.path(), PartFile::Existing::Replace))
         return Refuse("cannot replace " + part_.path() + ": " + std::strerror(errno));
-    part_.TakeOver(*fresh_);
+    part_ = std::move(*fresh_);
     fresh_.reset();
     return true;
 }
@@ -502,7 +326,7 @@ bool Download::Begin(const HttpResponse& head) {
         if (length && *length > maxBytes_) return Refuse(OverLimit());
         if (have > 0 && !StartFresh()) return false;
         record_ = now;
-        Target().SetRecord(now);
+        WriteRecord(Target().fd(), now);
         return true;
     }
     if (head.status == 206) {
@@ -517,7 +341,7 @@ bool Download::Begin(const HttpResponse& head) {
         if (have == 0 || !record_) record_ = now;
         else record_->Complete(now);
         if (record_->total && *record_->total > maxBytes_) return Refuse(OverLimit());
-        Target().SetRecord(*record_);
+        WriteRecord(Target().fd(), *record_);
         round_.end = *range->last + 1;
         return true;
     }
@@ -592,7 +416,7 @@ Download::Outcome Download::OneRound() {
 bool Download::Run(MediaDownloadResult& out) {
     part_.Reserve();
     if (r_.resume && part_.have() > 0) {
-        record_ = part_.Record();
+        record_ = ReadRecord(part_.fd());
         resumed_ = true;  // until the server makes us start over
     } else if (part_.have() > 0 && !StartFresh()) {
         // A part a plain run finds is left as it is until the new download overtakes it.
@@ -620,7 +444,7 @@ bool Download::Run(MediaDownloadResult& out) {
             error_ = round_.refusal;
             break;
         }
-        if (fsync(part_.fd()) != 0) {
+        if (!part_.Sync()) {
             error_ = WriteError(part_);
             break;
         }
@@ -766,7 +590,7 @@ int OpenPart(const MediaDownloadRequest& r, const NamePlan& plan, const PathOf& 
             const std::string final = pathOf(plan.Name(n, plan.ext));
             if (Exists(final)) continue;
             if (pass == 0 && !Exists(final + ".part")) continue;
-            if (part.Open(final + ".part", error)) return n;
+            if (part.Open(final + ".part", kFileMode, error)) return n;
             if (!error.empty()) return 0;
         }
     }
@@ -781,7 +605,7 @@ bool Commit(const NamePlan& plan, const PathOf& pathOf, int number, Download& d,
     if (ext.empty()) ext = ExtensionForContentType(d.contentType());
     for (int n = number; n <= kMaxNumber; ++n) {
         const std::string finalPath = pathOf(plan.Name(n, ext));
-        if (RenameNoReplace(done.path(), finalPath)) {
+        if (done.MoveTo(finalPath, PartFile::Existing::Keep)) {
             out.ok = true;
             out.path = finalPath;
             out.bytes = done.have();
@@ -839,19 +663,6 @@ MediaDownloadResult DownloadMedia(const MediaDownloadRequest& r) {
     if (d.Run(out) && Commit(plan, pathOf, number, d, out)) return out;
     KeepOrDropPart(d, out);
     return out;
-}
-
-bool WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
 }
 
 }  // namespace velmo

@@ -38,9 +38,6 @@ std::string FileExtension(std::string_view name);
 // when we do not know the type.
 std::string ExtensionForContentType(std::string_view contentType);
 
-// Writes all n bytes to the descriptor, going on after interrupted writes.
-bool WriteAll(int fd, const char* p, size_t n);
-
 struct MediaDownloadRequest {
     Text address;        // http or https
     std::string folder;  // where the file goes

@@ -1,23 +1,20 @@
 // The download folder lookup and the write-then-rename file save.
 #include "sites/DownloadFile.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <string_view>
 
-#include "net/MediaDownload.h"
 #include "base/CodePage.h"
 #include "base/Ascii.h"
+#include "platform/PartFile.h"
 
 namespace velmo {
 
@@ -68,26 +65,6 @@ std::string_view TrimField(std::string_view s) {
     s = TrimBlanks(s);
     while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
-}
-
-// Six characters that make a temporary name unique enough to be taken with
-// O_EXCL in a few attempts.
-std::string RandomTag() {
-    static thread_local std::mt19937_64 engine{std::random_device{}() ^ static_cast<uint64_t>(getpid())};
-    static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string tag(6, 'a');
-    for (char& c : tag) c = kDigits[engine() % (sizeof kDigits - 1)];
-    return tag;
-}
-
-// "." + the start of the name (cut at a character boundary) + "-" + six
-// random characters, as long as the final name but at least 8 bytes.
-std::string TemporaryName(const std::string& name) {
-    constexpr size_t kTail = 7;  // "-" and the tag
-    const size_t total = std::max(name.size(), size_t{1} + kTail);
-    size_t head = total - 1 - kTail;
-    while (head > 0 && (static_cast<unsigned char>(name[head]) & 0xC0) == 0x80) --head;
-    return "." + name.substr(0, head) + "-" + RandomTag();
 }
 
 }  // namespace
@@ -143,52 +120,11 @@ std::optional<size_t> DeclaredBodyLength(const Text& headers) {
     return length;
 }
 
-PendingFile::~PendingFile() { Discard(); }
-
-void PendingFile::Discard() {
-    if (fd_ < 0) return;
-    close(fd_);
-    unlink(temp_.c_str());
-    fd_ = -1;
-}
-
-bool PendingFile::Open(const std::string& folder, const std::string& name) {
-    Discard();
-    final_ = folder + "/" + name;
-    size_ = 0;
-    writeFailed_ = false;
-    // The temporary name starts with a dot: hidden, and named after the
-    // file it becomes if a crash leaves one behind.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_ = folder + "/" + TemporaryName(name);
-        fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) return true;
-        if (errno != EEXIST) return false;
-    }
-    return false;
-}
-
-bool PendingFile::Write(std::string_view piece) {
-    if (fd_ < 0 || writeFailed_) return false;
-    writeFailed_ = !WriteAll(fd_, piece.data(), piece.size());
-    if (!writeFailed_) size_ += piece.size();
-    return !writeFailed_;
-}
-
-bool PendingFile::Commit() {
-    if (fd_ < 0) return false;
-    bool ok = !writeFailed_;
-    ok = (fsync(fd_) == 0) && ok;
-    ok = (close(fd_) == 0) && ok;
-    fd_ = -1;
-    if (ok && rename(temp_.c_str(), final_.c_str()) == 0) return true;
-    unlink(temp_.c_str());
-    return false;
-}
-
 bool SaveFileAtomically(const std::string& folder, const std::string& name, const Bytes& data) {
-    PendingFile file;
-    return file.Open(folder, name) && file.Write(data.view()) && file.Commit();
+    PartFile file;
+    std::string error;
+    return file.CreateNamedFor(folder, name, kSavedFileMode, error) && file.Write(data.view()) && file.Sync() &&
+           file.MoveTo(folder + "/" + name, PartFile::Existing::Replace);
 }
 
 }  // namespace velmo

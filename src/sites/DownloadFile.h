@@ -1,7 +1,9 @@
 // Where site 5 stores the media file it downloads, and how: the user's
 // download folder, a plain file name checked before any request, written
-// through a temporary file that is renamed into place.
+// through a file that is renamed into place.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -34,40 +36,13 @@ std::optional<std::string> DownloadFileStem(const Text& code);
 // body can be held against it.
 std::optional<size_t> DeclaredBodyLength(const Text& headers);
 
-// A file written piece by piece under a temporary name in its folder (the
-// name SaveFileAtomically uses) and put in place under its final name only
-// by Commit, replacing a file that is there. Destroyed uncommitted, it
-// leaves nothing behind.
-class PendingFile {
-public:
-    PendingFile() = default;
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-    ~PendingFile();
+// The permission site 5's file gets before the umask.
+inline constexpr mode_t kSavedFileMode = 0666;
 
-    // Creates the temporary file for folder/name; false when the folder
-    // takes none.
-    bool Open(const std::string& folder, const std::string& name);
-    bool IsOpen() const { return fd_ >= 0; }
-    bool Write(std::string_view piece);
-    uint64_t Size() const { return size_; }
-    // To disk and into place; false (and nothing left behind) on any failure.
-    bool Commit();
-
-private:
-    void Discard();
-
-    int fd_ = -1;
-    bool writeFailed_ = false;
-    uint64_t size_ = 0;
-    std::string temp_, final_;
-};
-
-// Writes the bytes to folder/name via a temporary file in the same folder,
-// so the final name never holds a partial file. The temporary name is no
-// longer than the final one (names shorter than 8 bytes excepted), so any
-// name the folder takes also works for the write. Returns false on any
-// failure, leaving no temporary file behind.
+// Writes the bytes to folder/name through a temporary file in the same
+// folder (PartFile::CreateNamedFor) moved over the name once the bytes are
+// on disk, so the final name never holds a partial file. Returns false on
+// any failure, leaving no temporary file behind.
 bool SaveFileAtomically(const std::string& folder, const std::string& name, const Bytes& data);
 
 }  // namespace velmo

@@ -11,6 +11,7 @@
 #include "net/Clients.h"
 #include "net/RequestObject.h"
 #include "platform/HttpTransport.h"
+#include "platform/PartFile.h"
 #include "script/ScriptObject.h"
 #include "sites/DownloadFile.h"
 #include "sites/SiteRules.h"
@@ -40,7 +41,8 @@ bool DownloadCameWhole(const RequestOptions& o, uint64_t received) {
 void DownloadQingfengMedia(ParseRun& run, const RuleValues& v, const std::string& stem, const Text& media) {
     const std::string folder = DownloadFolder();
     const std::string name = stem + ".mp4";
-    PendingFile file;
+    PartFile file;
+    std::string error;  // the message box names the file, not the cause
     bool saveFailed = false, tooLarge = false;
     RequestOptions o;
     o.Headers = Text("User-Agent:") + v.TextOf("user_agent");
@@ -51,11 +53,11 @@ void DownloadQingfengMedia(ParseRun& run, const RuleValues& v, const std::string
     if (std::shared_ptr<RequestObject> object = CreateRequestObject()) {
         object->SetBodySink([&](const HttpResponse& head, std::string_view piece) {
             if (head.status < 200 || head.status > 299) return false;  // no file in it
-            if (file.Size() + piece.size() > MaxBodyBytes()) {
+            if (file.have() + piece.size() > MaxBodyBytes()) {
                 tooLarge = true;
                 return false;
             }
-            if (!file.IsOpen() && !file.Open(folder, name)) saveFailed = true;
+            if (!file.IsOpen() && !file.CreateNamedFor(folder, name, kSavedFileMode, error)) saveFailed = true;
             if (saveFailed || !file.Write(piece)) {
                 saveFailed = true;
                 return false;
@@ -69,12 +71,13 @@ void DownloadQingfengMedia(ParseRun& run, const RuleValues& v, const std::string
     // A body that broke off without a Content-Length to hold it against (its
     // chunk framing cut short) shows only in how the transfer ended.
     const bool broken = o.RequestObject && o.RequestObject->LastFailure() != HttpFailure::None;
-    if (!saveFailed && (tooLarge || broken || !DownloadCameWhole(o, file.Size()))) {
+    if (!saveFailed && (tooLarge || broken || !DownloadCameWhole(o, file.have()))) {
         run.Show(Message(v.TextOf("download_failed") + media));
         return;
     }
     // An empty body never reached the sink: its file is made here.
-    if (saveFailed || (!file.IsOpen() && !file.Open(folder, name)) || !file.Commit()) {
+    if (saveFailed || (!file.IsOpen() && !file.CreateNamedFor(folder, name, kSavedFileMode, error)) || !file.Sync() ||
+        !file.MoveTo(folder + "/" + name, PartFile::Existing::Replace)) {
         run.Show(Message(v.TextOf("save_failed") + GbkFromUtf8(folder + "/" + name)));
         return;
     }
