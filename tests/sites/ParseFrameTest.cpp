@@ -1,6 +1,7 @@
 // The parse command's frame: the update gate, the empty checks and their
 // play steps, the dispatch over indexes, the error report of sites 0-4,
-// site 9's early end, and runs nested inside a run.
+// site 9's early end, and runs nested inside a run. What a site writes on a
+// page without its markers is in the sample case folders (sites/*/cases/).
 #include "SiteTestSupport.h"
 #include "platform/DefaultPicture.h"
 #include "base/Pump.h"
@@ -412,54 +413,6 @@ TEST_F(SiteTest, DjSiteWithoutItsPageStillShowsTheMarkersItFound) {
     EXPECT_EQ(labelsAtMessage, (std::vector<std::string>{"T1", "C1"}));
 }
 
-TEST_F(SiteTest, YaotouPutsThePrefixBeforeTheAddressPart) {
-    Serve(hosts::YaotouSite, "/p.html", "var righturl=\"A-part\";var s_bstr='S-part';");
-    auto run = ParseSite(4, Http(hosts::YaotouSite) + "/p.html");
-    EXPECT_EQ(run->Result(), "S-partA-part");
-}
-
-// ---- sites 5-19 on pages without their markers -------------------------------
-
-struct QuietFailureCase {
-    int site;
-    std::string input;
-    std::string result;
-};
-// Names the case in test listings instead of dumping its bytes.
-inline void PrintTo(const QuietFailureCase& c, std::ostream* os) { *os << "site " << c.site; }
-
-class QuietFailures : public SiteTest, public ::testing::WithParamInterface<QuietFailureCase> {};
-
-TEST_P(QuietFailures, WriteTheFixedPartsAndShowNothing) {
-    const QuietFailureCase& c = GetParam();
-    auto run = ParseSite(c.site, c.input);
-    EXPECT_EQ(run->Result(), c.result);
-    EXPECT_EQ(run->desktop.Messages().size(), c.site == 17 ? 1u : 0u);
-    EXPECT_FALSE(run->desktop.ExitCode());
-}
-
-std::vector<QuietFailureCase> QuietCases() {
-    using namespace hosts;
-    const std::string stream = Http(MiaopaiStream) + "/stream/";
-    return {
-        {6, Http(HunyinSite) + "/missing.html", Http(HunyinMedia) + ":81/mp4"},
-        {7, "1", ""},
-        {10, Http(KuaishouSite) + "/missing", ""},
-        {11, Http(YySite) + "/missing", ""},
-        {12, Http(XiaohaSite) + "/missing", stream + ".mp4"},
-        {13, Http(MiaopaiSite) + "/missing", stream + ".mp4"},
-        {14, "nope", ".mp4"},
-        {15, Http(WeiboSite) + "/missing", ""},
-        {16, Http(BudejieSite) + "/missing", ".mp4"},
-        {17, Http(ToutiaoSite) + "/missing", ""},
-        {18, Http(BilibiliSite) + "/video/nothing/", ""},
-        {19, Http(PeiyinxiuSite) + "/missing", ""},
-    };
-}
-
-INSTANTIATE_TEST_SUITE_P(Sites, QuietFailures, ::testing::ValuesIn(QuietCases()),
-                         [](const auto& info) { return "Site" + std::to_string(info.param.site); });
-
 // ---- site 9 ---------------------------------------------------------------------
 
 TEST_F(SiteTest, IkWithAnEmptyAddressAsksForOneAndGoesOn) {
@@ -480,14 +433,6 @@ TEST_F(SiteTest, IkWithAForeignAddressEndsTheRunSilently) {
     EXPECT_TRUE(run->desktop.Messages().empty());
     EXPECT_EQ(run->plays.size(), 5u);
     for (const auto& r : RequestsAfterNotice()) EXPECT_NE(r.HostName(), hosts::IkPicture);
-}
-
-TEST_F(SiteTest, IkTakesTheThirdPieceSoATitleWithABarShiftsIt) {
-    Serve(hosts::IkSite, "/play/bar.html",
-          "</TITLE><meta name=\"keywords\" content=\"A|B\" /><meta name=\"description\" />"
-          ";var furl=\"x.flv\";");
-    auto run = ParseSite(9, Http(hosts::IkSite) + "/play/bar.html");
-    EXPECT_EQ(run->Result(), "B\r\n\r\n");
 }
 
 // ---- nested runs -------------------------------------------------------------------

@@ -1,5 +1,8 @@
-// Edge cases of single rules: site 17's signed request, site 18's aid,
-// site 5's file name, folder and failure handling.
+// Edge cases of single rules that a sample case folder cannot state: site
+// 17's random digits and their signature, site 15's UTF-8 reading, site 8's
+// list against a hostile page, site 5's file name, folder and failure
+// handling. Cases that are an input, pages and the controls and requests that
+// follow are folders under sites/NN-name/cases/.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -73,48 +76,6 @@ TEST(HeadlineRequest, WritesTheSignatureAsASignedNumber) {
         EXPECT_EQ(address.str(), Http(hosts::ToutiaoVideoApi) + "/video/urls/v/1/toutiao/mp4/" + c.vid + "?r=" +
                                      c.r + "&s=" + c.s + "&callback=tt_playerfkhky");
     }
-}
-
-TEST_F(SiteTest, HeadlineMissingVideoIdStillAsksTheApi) {
-    Serve(hosts::ToutiaoSite, "/noid/", "<html></html>");
-    auto run = ParseSite(17, Http(hosts::ToutiaoSite) + "/noid/");
-    auto all = Requests();
-    const demo::RawRequest* api = ApiRequest(all);
-    ASSERT_TRUE(api);
-    EXPECT_EQ(api->path, "/video/urls/v/1/toutiao/mp4/");
-    EXPECT_EQ(api->QueryValue("callback"), "tt_playerfkhky");
-    EXPECT_EQ(run->Result(), "");
-}
-
-// ---- site 18 -----------------------------------------------------------------
-
-struct AidCase {
-    std::string address;
-    std::string aid;
-};
-
-class BilibiliAid : public SiteTest, public ::testing::WithParamInterface<AidCase> {};
-
-TEST_P(BilibiliAid, QueriesTheApiWithTheDigitsAfterAv) {
-    ParseSite(18, GetParam().address);
-    std::vector<demo::RawRequest> api;
-    for (const auto& r : Requests())
-        if (r.HostName() == hosts::BilibiliApi) api.push_back(r);
-    ASSERT_EQ(api.size(), 1u);
-    EXPECT_EQ(api[0].QueryValue("aid"), GetParam().aid);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, BilibiliAid,
-    ::testing::Values(AidCase{"http://www.bilibili.com/video/av8901585/", "8901585"},
-                      AidCase{"http://www.bilibili.com/video/av8901585", "8901585"},
-                      AidCase{"http://www.bilibili.com/video/8901585/", ""}));
-
-TEST_F(SiteTest, BilibiliRemovesEveryBackslashFromTheUrl) {
-    Sites().Override(hosts::BilibiliApi, "/playurl",
-                     demo::RawResponse{200, "text/plain",
-                                       "cb({\"durl\":[{\"url\":\"http:\\/\\/a.b\\/c\\\\d.mp4\"}]})", {}});
-    EXPECT_EQ(ParseSite(18, "http://www.bilibili.com/video/av1/")->Result(), "http://a.b/cd.mp4");
 }
 
 // ---- site 15: the UTF-8 page ---------------------------------------------------
@@ -328,12 +289,6 @@ TEST(SaveFile, TakesTheLongestNameTheFolderTakes) {
     for (const auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++count;
     EXPECT_EQ(count, 4u);
     std::filesystem::remove_all(dir);
-}
-
-TEST_F(SiteTest, QingfengPageWithoutTheScriptCallGivesAnEmptyMiddlePart) {
-    Serve(hosts::QingfengPage, "/play/777.html", "<html>no script</html>");
-    auto run = ParseSite(5, "777");
-    EXPECT_EQ(run->Result(), Http(hosts::QingfengMedia) + "/mp4/.mp4");
 }
 
 TEST(SaveFile, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {

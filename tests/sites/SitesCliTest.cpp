@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "SiteData.h"
 #include "SiteTestSupport.h"
 #include "support/CliRunner.h"
 
@@ -66,7 +67,7 @@ TEST_F(SitesCli, CheckRunsTheSampleCasesAndNamesTheFirstDifference) {
     CliResult r = Run({"sites", "check", "3", "7"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, " 3 03-yaoting main: ok\n 3 03-yaoting no_markers: ok\n 7 07-yule main: ok\n"
-                     " 7 07-yule full_address: ok\n");
+                     " 7 07-yule full_address: ok\n 7 07-yule missing_page: ok\n");
 
     // An override whose marker the sample page does not carry.
     Write("03.toml", "[rule]\naddress = ['var songPath = \"', '\"']\n");
@@ -80,7 +81,12 @@ TEST_F(SitesCli, CheckRunsTheSampleCasesAndNamesTheFirstDifference) {
 TEST_F(SitesCli, CheckOfEverySitePasses) {
     CliResult r = Run({"sites", "check"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 23) << r.out;
+    // One line per case: each site's main case and those of its cases/.
+    size_t cases = 0;
+    for (int site = 0; site < sites::kSiteCount; ++site)
+        cases += demo::CaseNames(demo::DefaultSitesFolder() + "/" + sites::SiteAt(site).folder).size();
+    EXPECT_GE(cases, size_t{sites::kSiteCount});
+    EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n')), cases) << r.out;
 }
 
 TEST_F(SitesCli, WhichPrintsTheSiteOrExitsWithTwo) {
