@@ -36,6 +36,22 @@ constexpr int HexDigit(char c) {
     return -1;
 }
 
+// Appends a byte as two hexadecimal digits.
+enum class HexLetters { Lower, Upper };
+inline void AppendHex(std::string& out, unsigned char byte, HexLetters letters = HexLetters::Lower) {
+    const char* digits = letters == HexLetters::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    out += digits[byte >> 4];
+    out += digits[byte & 15];
+}
+
+// Each byte as two lower-case hexadecimal digits.
+inline std::string HexOf(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) AppendHex(out, c);
+    return out;
+}
+
 // s without the spaces and tabs at either end.
 constexpr std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

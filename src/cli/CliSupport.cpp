@@ -158,17 +158,6 @@ std::string ArgBytes(const std::string& arg, const CommonOptions& o) {
 
 Text ArgText(const std::string& arg, const CommonOptions& o) { return Text(ArgBytes(arg, o)); }
 
-std::string HexOf(std::string_view bytes) {
-    static const char* d = "0123456789abcdef";
-    std::string h;
-    h.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        h += d[c >> 4];
-        h += d[c & 15];
-    }
-    return h;
-}
-
 namespace {
 
 // Walks s one UTF-8 character at a time: `each(piece, broken)` gets each
@@ -194,11 +183,9 @@ bool IsControl(std::string_view ch) {
 }
 
 void AppendHexBytes(std::string& out, std::string_view bytes, const char* prefix) {
-    static const char* d = "0123456789abcdef";
     for (unsigned char c : bytes) {
         out += prefix;
-        out += d[c >> 4];
-        out += d[c & 15];
+        AppendHex(out, c);
     }
 }
 

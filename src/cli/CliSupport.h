@@ -60,7 +60,6 @@ uint64_t ParseSize(const std::string& s, std::string_view what);
 std::string ArgBytes(const std::string& arg, const CommonOptions& o);
 Text ArgText(const std::string& arg, const CommonOptions& o);
 
-std::string HexOf(std::string_view bytes);
 // A JSON string that is valid whatever the bytes: control characters (C0,
 // DEL, C1) as \u escapes, and each byte that is no part of well-formed
 // UTF-8 as the text \xHH. A field meant to carry exact bytes comes with a

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/Batch.h"
+#include "base/Ascii.h"
 #include "cli/CliSupport.h"
 #include "cli/ParseRunner.h"
 #include "net/ClientSupport.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Batch.h"
+#include "base/Ascii.h"
 #include "cli/CliSupport.h"
 #include "cli/ParseRunner.h"
 #include "base/CodePage.h"

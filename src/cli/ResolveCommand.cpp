@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/CliSupport.h"
+#include "base/Ascii.h"
 #include "platform/Automation.h"
 #include "base/CodePage.h"
 #include "player/core/PlayerObject.h"

@@ -541,8 +541,7 @@ std::string FileExtension(std::string_view name) {
 }
 
 std::string ExtensionForContentType(std::string_view contentType) {
-    std::string type = AsciiLower(contentType.substr(0, contentType.find(';')));
-    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
+    const std::string type = AsciiLower(TrimBlanks(contentType.substr(0, contentType.find(';'))));
     static const struct {
         const char* type;
         const char* ext;

@@ -110,14 +110,12 @@ bool IsValidHost(std::string_view h) {
 // space, DEL and bytes above 0x7F) percent-encoded: every other byte,
 // escapes included, goes out as the caller wrote it.
 std::string EscapePath(std::string_view path) {
-    static const char* hex = "0123456789ABCDEF";
     std::string out;
     out.reserve(path.size());
     for (unsigned char c : path) {
         if (c <= 0x20 || c >= 0x7F) {
             out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            AppendHex(out, c, HexLetters::Upper);
         } else {
             out += static_cast<char>(c);
         }

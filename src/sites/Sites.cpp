@@ -13,6 +13,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "base/Ascii.h"
 #include "sites/SiteFile.h"
 
 namespace velmo {
@@ -81,12 +82,6 @@ std::optional<int> OverrideIndex(const std::string& name) {
         return std::nullopt;
     if (name.size() != 7 && name[2] != '-') return std::nullopt;
     return (name[0] - '0') * 10 + (name[1] - '0');
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 }  // namespace
@@ -173,10 +168,10 @@ int WhichSite(std::string_view input) {
     if (const size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
     rest = rest.substr(0, rest.find(':'));
     if (rest.empty() || rest.find('.') == std::string_view::npos) return -1;
-    const std::string host = Lower(rest);
+    const std::string host = AsciiLower(rest);
     for (const Site& site : Registry()) {
         for (const std::string& listed : site.pageHosts) {
-            std::string domain = Lower(listed);
+            std::string domain = AsciiLower(listed);
             if (domain.rfind("www.", 0) == 0) domain.erase(0, 4);
             if (host == domain ||
                 (host.size() > domain.size() && host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&

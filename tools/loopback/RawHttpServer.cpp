@@ -24,24 +24,14 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "base/Ascii.h"
+
 namespace velmo::test {
 
 namespace {
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 constexpr size_t kMaxHead = 1 << 20;
 constexpr size_t kMaxBody = 64 << 20;
-
-std::string Trim(std::string_view s) {
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
-}
 
 // The request line and header lines of a head (without its empty line).
 void ParseHead(const std::string& head, RecordedRequest& req) {
@@ -62,7 +52,7 @@ void ParseHead(const std::string& head, RecordedRequest& req) {
         std::string_view line(req.head.data() + pos, e - pos);
         size_t colon = line.find(':');
         if (colon != std::string_view::npos)
-            req.headers.emplace_back(std::string(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+            req.headers.emplace_back(std::string(line.substr(0, colon)), TrimBlanks(line.substr(colon + 1)));
         pos = e + 2;
     }
 }
@@ -70,7 +60,6 @@ void ParseHead(const std::string& head, RecordedRequest& req) {
 }  // namespace
 
 std::string RecordedRequest::Header(const std::string& name) const {
-    std::string want = Lower(name);
     size_t pos = 0;
     while (pos < head.size()) {
         size_t eol = head.find("\r\n", pos);
@@ -78,7 +67,7 @@ std::string RecordedRequest::Header(const std::string& name) const {
         std::string line = head.substr(pos, eol - pos);
         pos = eol + 2;
         size_t colon = line.find(':');
-        if (colon == std::string::npos || Lower(line.substr(0, colon)) != want) continue;
+        if (colon == std::string::npos || !AsciiEqualNoCase(line.substr(0, colon), name)) continue;
         size_t v = line.find_first_not_of(' ', colon + 1);
         return v == std::string::npos ? std::string() : line.substr(v);
     }
@@ -106,11 +95,11 @@ std::string RecordedRequest::QueryValue(std::string_view name) const {
 }
 
 bool RecordedRequest::HasHeader(const std::string& name) const {
-    std::string want = Lower(name) + ":";
+    const std::string want = name + ":";
     for (size_t pos = 0; pos < head.size();) {
         size_t eol = head.find("\r\n", pos);
         if (eol == std::string::npos) eol = head.size();
-        if (Lower(head.substr(pos, want.size())) == want) return true;
+        if (AsciiStartsWithNoCase(std::string_view(head).substr(pos), want)) return true;
         pos = eol + 2;
     }
     return false;

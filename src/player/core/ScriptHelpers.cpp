@@ -11,19 +11,13 @@ namespace velmo::player {
 
 namespace {
 
-int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    return -1;
-}
-
 // n hex digits of units starting at i, or -1.
 int HexRun(const std::u16string& units, size_t i, int n) {
     if (i + static_cast<size_t>(n) > units.size()) return -1;
     int v = 0;
     for (int k = 0; k < n; ++k) {
-        const int d = HexDigit(units[i + static_cast<size_t>(k)]);
+        const char16_t u = units[i + static_cast<size_t>(k)];
+        const int d = u < 0x80 ? HexDigit(static_cast<char>(u)) : -1;
         if (d < 0) return -1;
         v = v * 16 + d;
     }
@@ -76,8 +70,6 @@ bool IsUnreserved(unsigned char c) {
         if (c == static_cast<unsigned char>(k)) return true;
     return false;
 }
-
-constexpr char kHexUpper[] = "0123456789ABCDEF";
 
 }  // namespace
 
@@ -171,8 +163,7 @@ Text EncodeURIComponent(const Text& t) {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += kHexUpper[c >> 4];
-            out += kHexUpper[c & 0x0F];
+            AppendHex(out, c, HexLetters::Upper);
         }
     }
     return Text(std::move(out));
@@ -185,8 +176,7 @@ Text TYJIa(const Text& channel) {
         unsigned char low = static_cast<unsigned char>(s[i]);
         // A double-byte character's code ends in its second byte.
         if (low >= 0x80 && i + 1 < s.size()) low = static_cast<unsigned char>(s[++i]);
-        out += kHexUpper[low >> 4];
-        out += kHexUpper[low & 0x0F];
+        AppendHex(out, low, HexLetters::Upper);
     }
     return Text(out + kChannelHexSuffix);
 }
