@@ -35,8 +35,8 @@ namespace {
 QString ToQt(const Text& text) { return QString::fromStdString(Utf8FromGbk(text.view())); }
 Text FromQt(const QString& s) { return GbkFromUtf8(s.toStdString()); }
 
-// Multi-line boxes keep CR LF line breaks in their text, as the platform's
-// multi-line edit boxes do; Qt keeps lines apart with LF alone.
+// Multi-line boxes keep CR LF line breaks in their text, as every text of
+// the program writes them; Qt keeps lines apart with LF alone.
 QString ToDisplayLines(QString s) { return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 QString FromDisplayLines(QString s) { return s.replace(QChar('\n'), QStringLiteral("\r\n")); }
 
@@ -212,8 +212,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     QTreeWidget* list = List();
     if (list && watched == list->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
-            // A click on the empty part of the list leaves no item selected,
-            // as the platform's list view does.
+            // A click on the empty part of the list leaves no item selected
+            // (Qt would keep the last one).
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (!list->indexAt(mouse->position().toPoint()).isValid()) {
                 list->clearSelection();

@@ -18,7 +18,7 @@ public:
     SkinEngine& operator=(const SkinEngine&) = delete;
 
     // Reads the skin file; false when it is not one (the window then keeps
-    // the platform's look).
+    // Qt's own look).
     bool Initialise(const Bytes& skinFile);
     bool IsLoaded() const { return sheet_.has_value(); }
 

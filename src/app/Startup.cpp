@@ -19,7 +19,7 @@
 #include "app/SkinFile.h"
 #include "app/WindowTexts.h"
 #include "platform/Automation.h"
-#include "platform/Com.h"
+#include "platform/Components.h"
 #include "platform/TransferLimits.h"
 #include "platform/UrlCache.h"
 #include "player/core/XmlHttp.h"
@@ -110,21 +110,23 @@ bool CreateXmlHttpObject() {
 
 void WindowCreated(MainWindow& window) {
     SkinEngine* skin = Objects().skin.get();
-    // Not examined: a skin that does not attach leaves the platform's look.
+    // Not examined: a skin that does not attach leaves Qt's own look.
     const bool attached = skin && skin->Attach();
     LogLifecycle(attached ? "skin attached" : "skin not attached");
     EmbedPlayer(window);
 }
 
 int RunApplication(int& argc, char** argv, StartupOptions options) {
-    // 1. The program initialises itself; COM on this thread.
+    // 1. The program initialises itself and holds the thread's component
+    // initialisation for as long as the process lives (the exit routine may
+    // run after this function has returned).
     QApplication app(argc, argv);
     // The menu entry the desktop matches the window to, for its icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velmo.Velmo"));
     // The player's video area is a native window; its sibling controls stay
     // drawn by Qt, so the transparent labels keep their see-through look.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-    CoInitialize();
+    static const ComponentScope programComponents;
     LogLifecycle("com initialise");
 
     // 2. The program-wide objects in their fixed order.

@@ -1,6 +1,7 @@
-// Start-up and shut-down of the window program: COM initialisation, the
-// program-wide objects in their fixed order, the exit routine, the XMLHTTP
-// object, the main window with its creation step, and the message loop.
+// Start-up and shut-down of the window program: the thread's component
+// initialisation, the program-wide objects in their fixed order, the exit
+// routine, the XMLHTTP object, the main window with its creation step, and
+// the message loop.
 #pragma once
 
 #include <functional>

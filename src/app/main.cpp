@@ -17,7 +17,8 @@
 
 namespace {
 
-// The title is the original program's text; it names the version's first two parts.
+// The title is fixed text that names the version's first two parts; the build
+// fails when they are not the project's.
 static_assert(std::string_view(velmo::app::kWindowTitle).find("-V" VELMO_TITLE_VERSION "版本") !=
                   std::string_view::npos,
               "the window title names another version than the project's");

@@ -55,8 +55,8 @@ Bytes HttpInetFetch(const Text& Url, RequestOptions& o) {
     if (!HttpAvailable() || HttpCheck(req) != HttpFailure::None) return Bytes();
 
     req.timeouts = kDefaultTimeouts;
-    // Cookies present: the platform's own cookies are off for the request;
-    // absent: the process-wide store applies.
+    // Cookies present: they are the request's only cookies, the process-wide
+    // store stays out; absent: the process-wide store applies.
     if (!o.Cookies) req.cookies = ProcessCookieStore();
     // The transport never follows a redirect from https down to plain http.
     req.followRedirects = !o.NoRedirect.value_or(false);

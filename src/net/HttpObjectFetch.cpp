@@ -5,7 +5,7 @@
 #include "net/Clients.h"
 #include "net/RequestObject.h"
 #include "net/UrlCookies.h"
-#include "platform/Com.h"
+#include "platform/Components.h"
 #include "text/TextOps.h"
 
 namespace velmo {
@@ -34,15 +34,10 @@ void HandOverHeaders(RequestObject& object, const Text& h) {
         if (!line.empty()) object.SetRequestHeader(HeaderName(line), HeaderValue(line));
 }
 
-struct ComScope {
-    ComScope() { CoInitialize(); }
-    ~ComScope() { CoUninitialize(); }
-};
-
 }  // namespace
 
 Bytes HttpObjectFetch(const Text& Url, RequestOptions& o) {
-    ComScope com;
+    ComponentScope components;
     const Text verb = VerbOf(MethodFor(o.Method, KnownMethods::WithoutPut));
     std::shared_ptr<RequestObject> object = o.RequestObject ? o.RequestObject : CreateRequestObject();
     if (!object) return Bytes();

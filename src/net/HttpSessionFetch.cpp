@@ -8,7 +8,7 @@
 #include "net/SessionMessages.h"
 #include "net/UrlCookies.h"
 #include "base/CodePage.h"
-#include "platform/Com.h"
+#include "platform/Components.h"
 #include "platform/HttpTransport.h"
 #include "base/Pump.h"
 #include "script/RegexObject.h"
@@ -59,7 +59,7 @@ Text ConvertPage(RegexObject& regex, std::string& body) {
     size_t zero = body.find('\0');
     std::string_view visible(body.data(), zero == std::string::npos ? body.size() : zero);
     Text head = Text(visible.substr(0, 1024));
-    CoInitialize();
+    ComponentScope components;  // held once more while the charset is read and converted
     std::optional<Text> converted;
     if (regex.RegexCreate(kCharsetPattern, head) && regex.MatchCount() > 0) {
         Text charset = regex.SubMatchText(1, 1);
@@ -71,7 +71,6 @@ Text ConvertPage(RegexObject& regex, std::string& body) {
         }
         ProcessPendingMessages();
     }
-    CoUninitialize();
     ProcessPendingMessages();
     if (converted) return std::move(*converted);
     return Text(std::move(body));
@@ -86,7 +85,7 @@ Text SessionMessage(int code) {
 }
 
 Text HttpSessionFetch(const Text& Url, RequestOptions& o) {
-    RegexObject regex;  // for the charset stage; balances CoInitialize on every path
+    RegexObject regex;  // for the charset stage; holds the thread's components for the whole call
 
     if (!HttpAvailable()) {
         WriteOut(o.StatusText, SessionMessage(kNoHttpCode));

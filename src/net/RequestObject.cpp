@@ -3,18 +3,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 
 #include "net/ClientSupport.h"
+#include "platform/Components.h"
 
 namespace velmo {
 
-namespace {
-
-}  // namespace
-
 RequestObject::RequestObject()
-    : AutomationObject(kRequestObjectProgId), cookies_(std::make_shared<CookieStore>()) {
+    : cookies_(std::make_shared<CookieStore>()) {
     // The object's own defaults: no resolve limit, 60 s to connect, 30 s
     // for each send and receive.
     timeouts_ = kDefaultTimeouts;
@@ -124,19 +120,8 @@ Text RequestObject::GetallResponseHeaders() const {
 }
 
 std::shared_ptr<RequestObject> CreateRequestObject() {
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        AutomationRegistry& reg = AutomationRegistry::Global();
-        if (!reg.IsRegistered(kRequestObjectProgId))
-            reg.Register(kRequestObjectProgId, [](const std::string&) -> std::unique_ptr<AutomationObject> {
-                return std::make_unique<RequestObject>();
-            });
-    });
-    std::unique_ptr<AutomationObject> made = AutomationRegistry::Global().Create(kRequestObjectProgId);
-    auto* object = dynamic_cast<RequestObject*>(made.get());
-    if (!object) return nullptr;
-    made.release();
-    return std::shared_ptr<RequestObject>(object);
+    if (!ComponentAvailable(Component::RequestObject)) return nullptr;
+    return std::make_shared<RequestObject>();
 }
 
 }  // namespace velmo

@@ -1,7 +1,6 @@
 // The scriptable HTTP request object HttpObjectFetch drives, over the
-// program's transport: created by ProgID through the automation registry,
-// reusable across calls, keeping its own time-outs, proxy, options and
-// cookies between them.
+// program's transport: reusable across calls, keeping its own time-outs,
+// proxy, options and cookies between them.
 #pragma once
 
 #include <functional>
@@ -10,13 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Automation.h"
 #include "platform/HttpTransport.h"
 #include "base/Text.h"
 
 namespace velmo {
-
-inline constexpr const char* kRequestObjectProgId = "WinHttp.WinHttpRequest.5.1";
 
 // The option numbers HttpObjectFetch sets.
 inline constexpr int kOptionSslErrorIgnoreFlags = 4;
@@ -29,9 +25,11 @@ inline constexpr int kProxySettingProxy = 2;
 inline constexpr int kCredentialsForServer = 0;
 inline constexpr int kCredentialsForProxy = 1;
 
-class RequestObject : public AutomationObject {
+class RequestObject {
 public:
     RequestObject();
+    RequestObject(const RequestObject&) = delete;
+    RequestObject& operator=(const RequestObject&) = delete;
 
     void SetTimeouts(long resolveMs, long connectMs, long sendMs, long receiveMs);
     void SetProxy(int setting, const Text& proxy);
@@ -90,8 +88,8 @@ private:
     HttpFailure lastFailure_ = HttpFailure::None;
 };
 
-// A new request object through the automation registry (where the ProgID
-// can be switched off); null when creation fails.
+// A new request object; null when the request object is switched off
+// (ComponentAvailable).
 std::shared_ptr<RequestObject> CreateRequestObject();
 
 }  // namespace velmo

@@ -9,15 +9,6 @@ namespace velmo {
 
 namespace {
 
-
-bool IsSwitchedOff(std::string_view progId) {
-    const std::string key = AsciiLower(progId);
-    for (const std::string& off : DisabledProgIds()) {
-        if (AsciiLower(off) == key) return true;
-    }
-    return false;
-}
-
 std::unique_ptr<AutomationObject>& XmlHttpHolder() {
     static std::unique_ptr<AutomationObject> holder;
     return holder;
@@ -38,6 +29,14 @@ std::vector<std::string> DisabledProgIds() {
         rest.remove_prefix(comma + 1);
     }
     return out;
+}
+
+bool ProgIdSwitchedOff(std::string_view progId) {
+    const std::string key = AsciiLower(progId);
+    for (const std::string& off : DisabledProgIds()) {
+        if (AsciiLower(off) == key) return true;
+    }
+    return false;
 }
 
 AutomationRegistry& AutomationRegistry::Global() {
@@ -62,12 +61,12 @@ bool AutomationRegistry::IsRegistered(std::string_view progId) const {
 }
 
 bool AutomationRegistry::IsAvailable(std::string_view progId) const {
-    return IsRegistered(progId) && !IsSwitchedOff(progId);
+    return IsRegistered(progId) && !ProgIdSwitchedOff(progId);
 }
 
 std::unique_ptr<AutomationObject> AutomationRegistry::Create(std::string_view progId) const {
     auto it = entries_.find(AsciiLower(progId));
-    if (it == entries_.end() || !it->second || IsSwitchedOff(progId)) return nullptr;
+    if (it == entries_.end() || !it->second || ProgIdSwitchedOff(progId)) return nullptr;
     try {
         return it->second(std::string(progId));
     } catch (...) {

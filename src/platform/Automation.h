@@ -47,6 +47,8 @@ inline constexpr std::array<std::string_view, 4> kXmlHttpProgIds = {
 // The ProgIDs named in VELMO_DISABLE_PROGIDS (blanks around names ignored,
 // empty names dropped), read afresh at each call.
 std::vector<std::string> DisabledProgIds();
+// Whether DisabledProgIds names the ProgID (in any letter case).
+bool ProgIdSwitchedOff(std::string_view progId);
 
 class AutomationRegistry {
 public:

@@ -10,7 +10,7 @@
 
 namespace velmo {
 
-// A control's form name. Stands wherever the literal name stood: converts to
+// A control's form name, usable wherever a literal name is: converts to
 // the string_view the Form interface takes, the std::string a map of texts is
 // keyed by, and the C string Qt and the test output take.
 struct ControlName {

@@ -1,8 +1,8 @@
-// The program's one HTTP transport, over libcurl. It stands in for every
-// HTTP facility the page clients and the player were written against: one
-// easy handle per request, the verb, path and header block sent as given,
-// the raw header block and body of the final response handed back, and
-// cookie stores that are libcurl share handles.
+// The program's one HTTP transport, over libcurl. Every page client and the
+// player send their requests through it: one easy handle per request, the
+// verb, path and header block sent as given, the raw header block and body
+// of the final response handed back, and cookie stores that are libcurl
+// share handles.
 //
 // What goes over the wire besides the caller's header block: the request
 // line, Host (unless the block has one), Content-Length when a body is sent,
@@ -65,7 +65,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The process-wide store: the platform's own cookies when a client passes none.
+// The process-wide store: the cookies of every request whose client passes
+// no store of its own.
 std::shared_ptr<CookieStore> ProcessCookieStore();
 
 // Per-stage limits in milliseconds; 0 means no limit of ours for that stage.

@@ -12,8 +12,7 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/Automation.h"
-#include "platform/Com.h"
+#include "platform/Components.h"
 #include "script/GbkUtf8.h"
 #include "script/RegexLimits.h"
 #include "text/TextOps.h"
@@ -21,8 +20,6 @@
 namespace velmo {
 
 namespace {
-
-constexpr const char* kRegexProgId = "VBScript.RegExp";
 
 struct CodeDeleter {
     void operator()(pcre2_code* c) const { pcre2_code_free(c); }
@@ -65,11 +62,9 @@ constexpr size_t kMachineCodeFromBytes = 4096;
 
 }  // namespace
 
-// The component: the options and pattern of the last RegexCreate, the
-// compiled pattern and the match collection. Copies of a RegexObject share it.
-struct RegexObject::State : AutomationObject {
-    using AutomationObject::AutomationObject;
-
+// The options and pattern of the last RegexCreate, the compiled pattern and
+// the match collection. Copies of a RegexObject share it.
+struct RegexObject::State {
     Text pattern;
     bool ignoreCase = true;
     bool global = true;
@@ -94,18 +89,6 @@ struct RegexObject::State : AutomationObject {
 };
 
 namespace {
-
-void RegisterRegexComponent() {
-    static const bool done = [] {
-        auto& registry = AutomationRegistry::Global();
-        if (!registry.IsRegistered(kRegexProgId))
-            registry.Register(kRegexProgId, [](const std::string& progId) -> std::unique_ptr<AutomationObject> {
-                return std::make_unique<RegexObject::State>(progId);
-            });
-        return true;
-    }();
-    (void)done;
-}
 
 size_t Utf8CharLength(const std::string& s, size_t at) {
     unsigned char b = static_cast<unsigned char>(s[at]);
@@ -214,33 +197,12 @@ bool RegexObject::State::Execute(const Text& subject) {
     return true;
 }
 
-RegexObject::RegexObject() { CoInitialize(); }
-
-RegexObject::~RegexObject() {
-    state_.reset();
-    subject_ = Text();
-    CoUninitialize();
-}
-
-RegexObject::RegexObject(const RegexObject& other) : state_(other.state_), subject_(other.subject_) {
-    CoInitialize();
-}
-
-RegexObject& RegexObject::operator=(const RegexObject& other) {
-    state_ = other.state_;
-    subject_ = other.subject_;
-    return *this;
-}
-
 bool RegexObject::RegexCreate(const Text& pattern, const Text& subject, bool caseSensitive, bool multiline,
                               bool global, bool quoteMarker) {
     state_.reset();
-    RegisterRegexComponent();
-    auto created = AutomationRegistry::Global().Create(kRegexProgId);
-    auto* state = dynamic_cast<State*>(created.get());
-    if (!state) return false;
-    created.release();
-    state_.reset(state);
+    if (!ComponentAvailable(Component::PatternEngine)) return false;
+    state_ = std::make_shared<State>();
+    State* state = state_.get();
 
     state->ignoreCase = !caseSensitive;
     state->global = global;

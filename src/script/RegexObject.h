@@ -1,6 +1,8 @@
-// A regular-expression object over PCRE2 with the options and reads of the
-// scripting-platform component it stands in for: case ignored, multiline and
-// global by default, 1-based match and group indexes, reads that never fail.
+// A regular-expression object over PCRE2: case ignored, multiline and
+// global by default, 1-based match and group indexes, reads that never fail
+// (an empty value where there is nothing to read). Each object, copies
+// included, holds the thread's component initialisation (platform/Components.h)
+// while it lives; RegexCreate fails when the pattern engine is switched off.
 #pragma once
 
 #include <memory>
@@ -8,16 +10,13 @@
 #include <string>
 
 #include "base/Text.h"
+#include "platform/Components.h"
 
 namespace velmo {
 
 class RegexObject {
 public:
-    RegexObject();   // CoInitialize
-    ~RegexObject();  // CoUninitialize
-    RegexObject(const RegexObject& other);  // shares pattern and matches, copies the subject
-    RegexObject& operator=(const RegexObject& other);
-
+    // Copies share pattern and matches and keep their own copy of the subject.
     bool RegexCreate(const Text& pattern, const Text& subject, bool caseSensitive = false,
                      bool multiline = true, bool global = true, bool quoteMarker = false);
     Text RegexPattern() const;
@@ -30,6 +29,7 @@ public:
     struct State;  // compiled pattern and match collection (shared by copies)
 
 private:
+    ComponentScope components_;  // released after the pattern and matches
     std::shared_ptr<State> state_;
     Text subject_;
 };

@@ -16,9 +16,8 @@
 #include <string>
 #include <strings.h>
 
-#include "platform/Automation.h"
 #include "base/CodePage.h"
-#include "platform/Com.h"
+#include "platform/Components.h"
 #include "script/GbkUtf8.h"
 #include "script/ScriptLimits.h"
 
@@ -26,24 +25,7 @@ namespace velmo {
 
 namespace {
 
-constexpr const char* kScriptProgId = "ScriptControl";
 using Clock = std::chrono::steady_clock;
-
-struct LastError {
-    bool set = false;
-    Text message;
-};
-thread_local LastError lastError;
-
-void ClearError() {
-    lastError.set = false;
-    lastError.message = Text();
-}
-
-void SetError(const Text& message) {
-    lastError.set = true;
-    lastError.message = message;
-}
 
 // "vbs" and "VBScript" are accepted as the language, but there is no engine
 // for them here.
@@ -51,11 +33,12 @@ bool IsJavaScript(const std::string& language) {
     return strcasecmp(language.c_str(), "JScript") == 0 || strcasecmp(language.c_str(), "JavaScript") == 0;
 }
 
-
 }  // namespace
 
-struct ScriptObject::Engine : AutomationObject {
-    explicit Engine(std::string progId) : AutomationObject(std::move(progId)) {}
+// The control's properties come from ScriptControl; the engine adds the
+// Duktape heap they govern.
+struct ScriptObject::Engine : ScriptControl {
+    Engine() : ScriptControl(script_limits::kDefaultTimeoutMs) {}
     ~Engine() override { DestroyHeap(); }
 
     bool CreateHeap();
@@ -79,12 +62,11 @@ struct ScriptObject::Engine : AutomationObject {
     unsigned allocations = 0;
     std::jmp_buf* fatalLanding = nullptr;
 
-    // The control's properties.
-    std::string language = "JScript";
-    int timeoutMs = script_limits::kDefaultTimeoutMs;
-    int state = kScriptInitialized;
-    bool allowUI = true;
-    int sitehWnd = 0;
+protected:
+    void Restart() override {
+        DestroyHeap();
+        CreateHeap();
+    }
 };
 
 }  // namespace velmo
@@ -174,7 +156,7 @@ void* DukRealloc(void* udata, void* ptr, duk_size_t size) {
 void DukFatal(void* udata, const char* msg) {
     auto* e = static_cast<ScriptObject::Engine*>(udata);
     e->broken = true;
-    SetError(GbkFromUtf8(std::string("fatal script engine error: ") + (msg ? msg : "")));
+    SetScriptError(GbkFromUtf8(std::string("fatal script engine error: ") + (msg ? msg : "")));
     if (e->fatalLanding) std::longjmp(*e->fatalLanding, 1);
     std::abort();  // unreachable: nothing enters Duktape outside Guarded
 }
@@ -303,13 +285,13 @@ void ScriptObject::Engine::DestroyHeap() {
 
 bool ScriptObject::Engine::Call(duk_safe_call_function fn, void* data, std::string* result) {
     if (!ctx || broken) {
-        SetError("script engine not available");
+        SetScriptError("script engine not available");
         return false;
     }
     bool ok = false;
     bool ranOut = false;
     std::string error;
-    SetDeadline(*this, EffectiveTimeoutMs(timeoutMs));
+    SetDeadline(*this, EffectiveTimeoutMs(TimeoutMs()));
     bool survived = Guarded([&] {
         ok = duk_safe_call(ctx, fn, data, 0, 1) == DUK_EXEC_SUCCESS;
         ranOut = starved;
@@ -326,55 +308,26 @@ bool ScriptObject::Engine::Call(duk_safe_call_function fn, void* data, std::stri
     if (!survived) return false;  // the fatal handler has set the error
     if (!ok) {
         if (ranOut) error = "RangeError: execution timeout";  // a built-in ran past the deadline
-        SetError(error.empty() ? Text("script error (the thrown value has no readable message)")
+        SetScriptError(error.empty() ? Text("script error (the thrown value has no readable message)")
                                : TextFromEngine(error));
         return false;
     }
-    ClearError();
+    ClearScriptError();
     return true;
 }
 
-namespace {
-
-void RegisterScriptControl() {
-    static const bool done = [] {
-        auto& registry = AutomationRegistry::Global();
-        if (!registry.IsRegistered(kScriptProgId))
-            registry.Register(kScriptProgId, [](const std::string& progId) -> std::unique_ptr<AutomationObject> {
-                auto engine = std::make_unique<ScriptObject::Engine>(progId);
-                if (!engine->CreateHeap()) return nullptr;
-                return engine;
-            });
-        return true;
-    }();
-    (void)done;
-}
-
-}  // namespace
-
 ScriptObject::ScriptObject() {
-    CoInitialize();
-    RegisterScriptControl();
-    auto created = AutomationRegistry::Global().Create(kScriptProgId);
-    if (auto* engine = dynamic_cast<Engine*>(created.get())) {
-        created.release();
-        engine_.reset(engine);
-        ClearError();
-    } else {
-        SetError("cannot create the script control");
+    if (!ComponentAvailable(Component::ScriptEngine)) {
+        SetScriptError("cannot create the script control");
+        return;
     }
-}
-
-ScriptObject::~ScriptObject() {
-    engine_.reset();
-    CoUninitialize();
-}
-
-ScriptObject::ScriptObject(const ScriptObject& other) : engine_(other.engine_) { CoInitialize(); }
-
-ScriptObject& ScriptObject::operator=(const ScriptObject& other) {
-    engine_ = other.engine_;
-    return *this;
+    auto engine = std::make_shared<Engine>();
+    if (!engine->CreateHeap()) {
+        SetScriptError("cannot create the script control");
+        return;
+    }
+    engine_ = std::move(engine);
+    ClearScriptError();
 }
 
 namespace {
@@ -382,11 +335,11 @@ namespace {
 // Code in a language without an engine here fails quietly.
 bool CanRunCode(ScriptObject::Engine* e) {
     if (!e) {
-        SetError("script engine not available");
+        SetScriptError("script engine not available");
         return false;
     }
-    if (!IsJavaScript(e->language)) {
-        SetError(Text("no engine for the script language ") + Text(e->language));
+    if (!IsJavaScript(e->LanguageName())) {
+        SetScriptError(Text("no engine for the script language ") + Text(e->LanguageName()));
         return false;
     }
     return true;
@@ -419,20 +372,20 @@ void ScriptObject::AddCode(const Text& code) {
 
 void ScriptObject::Reset() {
     if (!engine_) {
-        SetError("script engine not available");
+        SetScriptError("script engine not available");
         return;
     }
     engine_->DestroyHeap();
-    if (engine_->CreateHeap()) ClearError();
-    else SetError("cannot create the script engine");
+    if (engine_->CreateHeap()) ClearScriptError();
+    else SetScriptError("cannot create the script engine");
 }
 
 std::shared_ptr<void> ScriptObject::ScriptHandle() const {
     if (!engine_) {
-        SetError("script engine not available");
+        SetScriptError("script engine not available");
         return nullptr;
     }
-    ClearError();
+    ClearScriptError();
     return std::shared_ptr<void>(engine_, engine_.get());
 }
 
@@ -455,73 +408,39 @@ Text ScriptObject::Run(const Text& name, std::optional<Text> a1, std::optional<T
     return engine_->Call(RunFunction, &call, &result) ? TextFromEngine(result) : Text();
 }
 
+namespace {
+
+// The engine, or null with the error set when none was created.
+ScriptControl* Control(const std::shared_ptr<ScriptObject::Engine>& engine) {
+    if (!engine) SetScriptError("script engine not available");
+    return engine.get();
+}
+
+}  // namespace
+
 Text ScriptObject::Language(int kind) {
-    if (!engine_) {
-        SetError("script engine not available");
-        return Text();
-    }
-    const char* wanted = kind == kJScript ? "JScript" : kind == kVBScript ? "vbs" : nullptr;
-    // A change of language starts the engine afresh: nothing defined before
-    // it survives.
-    if (wanted && engine_->language != wanted) {
-        engine_->language = wanted;
-        engine_->DestroyHeap();
-        engine_->CreateHeap();
-    }
-    ClearError();
-    return Text(engine_->language);
+    ScriptControl* c = Control(engine_);
+    return c ? c->Language(kind) : Text();
 }
 
 double ScriptObject::Timeout(std::optional<int> ms) {
-    if (!engine_) {
-        SetError("script engine not available");
-        return 0;
-    }
-    const int value = ms.value_or(-1);
-    if (value < -1) {
-        SetError("invalid Timeout value");
-        return engine_->timeoutMs;
-    }
-    engine_->timeoutMs = value;
-    ClearError();
-    return engine_->timeoutMs;
+    ScriptControl* c = Control(engine_);
+    return c ? c->Timeout(ms) : 0;
 }
 
 double ScriptObject::State(std::optional<int> value) {
-    if (!engine_) {
-        SetError("script engine not available");
-        return 0;
-    }
-    if (value && *value != kScriptInitialized && *value != kScriptConnected) {
-        SetError("invalid State value");
-        return engine_->state;
-    }
-    if (value) engine_->state = *value;
-    ClearError();
-    return engine_->state;
+    ScriptControl* c = Control(engine_);
+    return c ? c->State(value) : 0;
 }
 
 bool ScriptObject::AllowUI(std::optional<bool> allow) {
-    if (!engine_) {
-        SetError("script engine not available");
-        return false;
-    }
-    if (allow) engine_->allowUI = *allow;
-    ClearError();
-    return engine_->allowUI;
+    ScriptControl* c = Control(engine_);
+    return c ? c->AllowUI(allow) : false;
 }
 
 double ScriptObject::SitehWnd(std::optional<int> handle) {
-    if (!engine_) {
-        SetError("script engine not available");
-        return 0;
-    }
-    if (handle) engine_->sitehWnd = *handle;
-    ClearError();
-    return engine_->sitehWnd;
+    ScriptControl* c = Control(engine_);
+    return c ? c->SitehWnd(handle) : 0;
 }
-
-bool ScriptLastErrorSet() { return lastError.set; }
-Text ScriptLastErrorMessage() { return lastError.message; }
 
 }  // namespace velmo

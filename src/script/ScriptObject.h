@@ -1,7 +1,7 @@
-// A script object over an embedded JavaScript engine (Duktape), with the
-// operations of the script control it stands in for. Every call that runs
-// code is bounded: Timeout (10 s by default, never past 60 s) and a 64 MiB
-// heap (script/ScriptLimits.h).
+// A script object over an embedded JavaScript engine (Duktape) with the
+// script control's operations and properties (platform/ScriptControl.h).
+// Every call that runs code is bounded: Timeout (10 s by default, never
+// past 60 s) and a 64 MiB heap (script/ScriptLimits.h).
 //
 // Running code, three ways, all in the engine's one global scope, so what
 // one defines the next sees:
@@ -22,33 +22,29 @@
 // Ownership and lifetime: copies share one engine, which lives as long as
 // its last copy. Reset and a change of Language start a fresh engine for all
 // copies: every definition is gone. ScriptHandle hands out a share of the
-// engine that keeps it alive.
+// engine that keeps it alive. Each object, copies included, holds the
+// thread's component initialisation (platform/Components.h) while it lives.
 //
 // Errors: calls never raise. Each call clears or sets the thread's
 // last-error state (ScriptLastErrorSet, ScriptLastErrorMessage) and a
 // failing call yields the empty value: a script error, running past the
-// deadline ("RangeError: execution timeout"), the memory cap, or a language
-// without an engine here (VBScript).
+// deadline ("RangeError: execution timeout"), the memory cap, a language
+// without an engine here (VBScript), or an engine that could not be created
+// (the script engine switched off, see ComponentAvailable).
 #pragma once
 
 #include <memory>
 #include <optional>
 
 #include "base/Text.h"
+#include "platform/Components.h"
+#include "platform/ScriptControl.h"
 
 namespace velmo {
 
-// The languages Language(int) takes.
-enum ScriptLanguage { kJScript = 0, kVBScript = 1 };
-// The values State takes and reports.
-enum ScriptState { kScriptInitialized = 0, kScriptConnected = 1 };
-
 class ScriptObject {
 public:
-    ScriptObject();   // CoInitialize, create the engine, Language = "JScript"
-    ~ScriptObject();  // release the engine, CoUninitialize
-    ScriptObject(const ScriptObject& other);  // shares the engine
-    ScriptObject& operator=(const ScriptObject& other);
+    ScriptObject();  // a new engine, Language = "JScript"; copies share it
 
     bool ExecuteStatement(const Text& code);
     Text Eval(const Text& expression);
@@ -59,13 +55,10 @@ public:
              std::optional<Text> a2 = std::nullopt, std::optional<Text> a3 = std::nullopt,
              std::optional<Text> a4 = std::nullopt, std::optional<Text> a5 = std::nullopt,
              std::optional<Text> a6 = std::nullopt);
-    // Switches to the language (a ScriptLanguage; another number keeps the
-    // current one) and names the language in force: "JScript" or "vbs".
+    // The control's properties, as ScriptControl takes them. A Timeout of
+    // -1 (also when ms is omitted) means the ceiling.
     Text Language(int kind = kJScript);
-    // Sets the time limit of later calls in milliseconds (-1: the ceiling)
-    // when given; the limit in force.
     double Timeout(std::optional<int> ms = std::nullopt);
-    // Sets the state (a ScriptState) when given; the state in force.
     double State(std::optional<int> value = std::nullopt);
     bool AllowUI(std::optional<bool> allow = std::nullopt);
     double SitehWnd(std::optional<int> handle = std::nullopt);
@@ -74,12 +67,9 @@ public:
     struct Engine;
 
 private:
+    ComponentScope components_;  // released after the engine
     std::shared_ptr<Engine> engine_;
 };
-
-// The thread's last-error state (set by every call on a script object).
-bool ScriptLastErrorSet();
-Text ScriptLastErrorMessage();
 
 // The stored site script and the call the 清风dj网 rule makes with it.
 const Text& JiamiScript();

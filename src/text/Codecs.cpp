@@ -120,8 +120,8 @@ Text PercentDecode(const Text& t, bool utf8) {
 }
 
 Text Utf8ToGbk(const Text& t) {
-    // First make the input well-formed: each ill-formed part becomes one '?',
-    // as the UTF-16 detour of the original conversion gives.
+    // First make the input well-formed: each maximal ill-formed part becomes
+    // one '?', so a broken sequence costs one character, not one per byte.
     const u8* p = reinterpret_cast<const u8*>(t.data());
     const size_t n = static_cast<size_t>(t.size());
     std::string clean;

@@ -12,8 +12,8 @@ namespace velmo {
 
 // How a "%" is read.
 enum class PercentEscapes {
-    // Every "%" and the two characters after it make one byte, as the site
-    // rules were written against: a digit missing at the end counts 0, a
+    // Every "%" and the two characters after it make one byte, the reading
+    // the site rules rely on: a digit missing at the end counts 0, a
     // character that is no hex digit garbles the byte, and a 0 byte is left
     // out.
     EveryPercent,

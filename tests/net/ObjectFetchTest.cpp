@@ -5,7 +5,7 @@
 #include "NetFixture.h"
 #include "net/Clients.h"
 #include "net/RequestObject.h"
-#include "platform/Com.h"
+#include "platform/Components.h"
 #include "support/ScopedEnv.h"
 
 namespace velmo {
@@ -182,15 +182,15 @@ TEST_F(ObjectFetch, CookiesAlwaysMerged) {
 
 TEST_F(ObjectFetch, NoObjectNoOutputs) {
     ServeOk("x");
-    test::ScopedEnv off("VELMO_DISABLE_PROGIDS", kRequestObjectProgId);
+    test::ScopedEnv off("VELMO_DISABLE_PROGIDS", "WinHttp.WinHttpRequest.5.1");
     RequestOptions o;
     o.Headers = "X: 1";
     o.Status = 7;
-    int com = ComInitCount();
+    int com = ComponentScopeDepth();
     EXPECT_TRUE(HttpObjectFetch("http://h/", o).empty());
     EXPECT_EQ(o.Headers->str(), "X: 1");
     EXPECT_EQ(*o.Status, 7);
-    EXPECT_EQ(ComInitCount(), com);
+    EXPECT_EQ(ComponentScopeDepth(), com);
     EXPECT_EQ(server().RequestCount(), 0u);
 }
 

@@ -12,7 +12,7 @@
 #include "net/Clients.h"
 #include "net/SessionMessages.h"
 #include "base/CodePage.h"
-#include "platform/Com.h"
+#include "platform/Components.h"
 #include "base/Pump.h"
 #include "support/ScopedEnv.h"
 
@@ -249,13 +249,13 @@ TEST_F(SessionFetch, FailuresWriteTheirMessageAndNothingElse) {
         o.ResponseHeaders = "untouched";
         o.Cookies = "k=1";
         o.BodyBytes = Bytes("untouched");
-        int com = ComInitCount();
+        int com = ComponentScopeDepth();
         EXPECT_EQ(HttpSessionFetch(c.url, o).str(), "");
         EXPECT_EQ(*o.StatusText, SessionMessage(c.code));
         EXPECT_EQ(o.ResponseHeaders->str(), "untouched");
         EXPECT_EQ(o.Cookies->str(), "k=1");
         EXPECT_EQ(o.BodyBytes->str(), "untouched");
-        EXPECT_EQ(ComInitCount(), com);
+        EXPECT_EQ(ComponentScopeDepth(), com);
     }
 }
 

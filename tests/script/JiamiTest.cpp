@@ -5,7 +5,7 @@
 #include "script/PrintText.h"
 
 #include "base/CodePage.h"
-#include "platform/Com.h"
+#include "platform/Components.h"
 #include "script/JiamiEncoder.h"
 #include "script/ScriptObject.h"
 
@@ -34,7 +34,7 @@ TEST(Jiami, DecodesWhatTheEncoderProduces) {
         {"no key", ""},
         {"", "k"},
     };
-    const int before = ComInitCount();
+    const int before = ComponentScopeDepth();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.plain.str() + " / " + c.key.str());
         const Text a = JiamiEncode(c.plain, c.key);
@@ -43,7 +43,7 @@ TEST(Jiami, DecodesWhatTheEncoderProduces) {
             EXPECT_NE(a, c.plain);
         }
     }
-    EXPECT_EQ(ComInitCount(), before);
+    EXPECT_EQ(ComponentScopeDepth(), before);
 }
 
 TEST(Jiami, EncodingIsFixed) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
-#include "platform/Com.h"
+#include "platform/Components.h"
 #include "script/RegexObject.h"
 #include "support/ScopedEnv.h"
 
@@ -297,12 +297,12 @@ TEST(RegexObject, VideoListPattern) {
 }
 
 TEST(RegexObject, CopiesShareTheRunAndKeepTheirOwnSubject) {
-    const int before = ComInitCount();
+    const int before = ComponentScopeDepth();
     {
         RegexObject a;
         ASSERT_TRUE(a.RegexCreate("(\\d+)", "x12y345"));
         RegexObject b(a);
-        EXPECT_EQ(ComInitCount(), before + 2);
+        EXPECT_EQ(ComponentScopeDepth(), before + 2);
         EXPECT_EQ(b.MatchCount(), 2);
         EXPECT_EQ(b.SubMatchText(2, 1), Text("345"));
         EXPECT_EQ(b.RegexReplace("#"), Text("x#y#"));
@@ -312,9 +312,9 @@ TEST(RegexObject, CopiesShareTheRunAndKeepTheirOwnSubject) {
         EXPECT_EQ(b.MatchText(1), Text("12"));
         b = a;
         EXPECT_EQ(b.MatchText(2), Text("y"));
-        EXPECT_EQ(ComInitCount(), before + 2);
+        EXPECT_EQ(ComponentScopeDepth(), before + 2);
     }
-    EXPECT_EQ(ComInitCount(), before);
+    EXPECT_EQ(ComponentScopeDepth(), before);
 }
 
 TEST(RegexObject, CatastrophicPatternOnAMegabyteFailsInsteadOfHanging) {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "base/CodePage.h"
-#include "platform/Com.h"
+#include "platform/Components.h"
 #include "script/ScriptLimits.h"
 #include "script/ScriptObject.h"
 #include "support/ScopedEnv.h"
@@ -182,12 +182,12 @@ TEST(ScriptObject, ResetDiscardsTheScriptState) {
 }
 
 TEST(ScriptObject, CopiesShareTheEngine) {
-    const int before = ComInitCount();
+    const int before = ComponentScopeDepth();
     {
         ScriptObject a;
-        EXPECT_EQ(ComInitCount(), before + 1);
+        EXPECT_EQ(ComponentScopeDepth(), before + 1);
         ScriptObject b(a);
-        EXPECT_EQ(ComInitCount(), before + 2);
+        EXPECT_EQ(ComponentScopeDepth(), before + 2);
         EXPECT_EQ(a.ScriptHandle(), b.ScriptHandle());
         ASSERT_TRUE(a.ExecuteStatement("var shared = 'yes';"));
         EXPECT_EQ(b.Eval("shared"), Text("yes"));
@@ -203,7 +203,7 @@ TEST(ScriptObject, CopiesShareTheEngine) {
         a = ScriptObject();
         EXPECT_EQ(b.ScriptHandle(), handle);  // the engine lives while referred to
     }
-    EXPECT_EQ(ComInitCount(), before);
+    EXPECT_EQ(ComponentScopeDepth(), before);
 }
 
 // Scripts that never finish end with an error under a short Timeout, and the
@@ -274,7 +274,7 @@ TEST(ScriptObject, UnboundedAllocationEndsAtTheMemoryCap) {
 
 TEST(ScriptObject, WithoutTheControlEveryCallFailsQuietly) {
     test::ScopedEnv env("VELMO_DISABLE_PROGIDS", "ScriptControl");
-    const int before = ComInitCount();
+    const int before = ComponentScopeDepth();
     {
         ScriptObject s;
         EXPECT_TRUE(ScriptLastErrorSet());
@@ -288,7 +288,7 @@ TEST(ScriptObject, WithoutTheControlEveryCallFailsQuietly) {
         EXPECT_TRUE(ScriptLastErrorSet());
         EXPECT_EQ(RunJiami("UFhDQFJ1f3lpFx8HAwU=", "abc"), Text());
     }
-    EXPECT_EQ(ComInitCount(), before);
+    EXPECT_EQ(ComponentScopeDepth(), before);
     env.Unset("VELMO_DISABLE_PROGIDS");
     ScriptObject s;
     EXPECT_EQ(s.Eval("1"), Text("1"));
