@@ -450,74 +450,85 @@ std::optional<CodeRule> ReadCodeRule(Checker& c, const CodeSite& code, bool utf8
     return rule;
 }
 
+// Stores a value that was read; false when there was none.
+template <typename Optional, typename Into>
+bool Take(Optional&& value, Into& into) {
+    if (!value) return false;
+    into = *std::forward<Optional>(value);
+    return true;
+}
+
+// Each reader below fills its part of the site and says whether the part
+// is good; a part that fails has told the checker why. They run in the
+// order the file lists its tables, so the messages do too.
+
+// The [list] table: the site's entry in the list box.
+bool ReadListItem(Checker& c, ListItem& list) {
+    if (!c.Table("list", true)) return false;
+    bool good = true;
+    auto host = c.NonEmpty("list.host");
+    if (host && c.Host("list.host", *host)) list.host = *host;
+    else good = false;
+    if (c.Has("list.gap")) good &= Take(c.String("list.gap"), list.gap);
+    if (c.Has("list.tail")) good &= Take(c.String("list.tail"), list.tail);
+    return good;
+}
+
+// The [help] table: where the site's example stands in the help text.
+bool ReadHelp(Checker& c, HelpExample& help) {
+    if (!c.Table("help", true)) return false;
+    auto group = c.Choice("help.group", {"video", "music"});
+    bool good = group.has_value();
+    help.group = group == "music" ? HelpGroup::Music : HelpGroup::Video;
+    auto position = c.Integer("help.position", 0, kMaxHelpPosition);
+    if (position) help.position = static_cast<int>(*position);
+    else good = false;
+    good &= Take(c.NonEmpty("help.label"), help.label);
+    good &= Take(c.NonEmpty("help.example"), help.example);
+    return good;
+}
+
+// The optional [start_text] table: the start texts of the hidden boxes the
+// rule reads (other keys are left to the unknown-key check).
+bool ReadStartTexts(Checker& c, std::map<std::string, Text, std::less<>>& texts) {
+    const toml::table* boxes = c.Table("start_text", false);
+    if (!boxes) return true;
+    bool good = true;
+    for (auto&& [k, v] : *boxes) {
+        const std::string key = "start_text." + std::string(k.str());
+        if (k.str() != controls::StreamPrefix5.utf8 && k.str() != controls::StreamPrefix6.utf8) continue;
+        if (auto t = c.GbkText(key)) texts[std::string(k.str())] = *t;
+        else good = false;
+    }
+    return good;
+}
+
+// The [rule] table, of the kind it names; "code" only for a site whose
+// rule is code.
+std::optional<SiteRule> ReadRule(Checker& c, int index, bool utf8Site) {
+    if (!c.Table("rule", true)) return std::nullopt;
+    const CodeSite* code = CodeSiteOf(index);
+    auto kind = code ? c.Choice("rule.kind", {"music", "page", "code"}) : c.Choice("rule.kind", {"music", "page"});
+    if (kind == "music") return ReadMusicRow(c);
+    if (kind == "page") return ReadPageRule(c, utf8Site);
+    if (kind == "code") return ReadCodeRule(c, *code, utf8Site);
+    return std::nullopt;
+}
+
 std::optional<Site> BuildSite(Checker& c, const toml::table& merged, int index, std::string_view folder) {
     Site site;
     site.index = index;
     site.folder = std::string(folder);
-    bool good = true;
-    auto need = [&](auto&& value, auto& into) {
-        if (value) into = *value;
-        else good = false;
-    };
-
-    need(c.NonEmpty("name"), site.list.name);
+    bool good = Take(c.NonEmpty("name"), site.list.name);
     auto charset = c.Choice("charset", {"gbk", "utf-8"});
     good &= charset.has_value();
     const bool utf8Site = charset == "utf-8";
-    need(c.Hosts("page_hosts"), site.pageHosts);
-    need(c.Hosts("hosts"), site.hosts);
-
-    if (c.Table("list", true)) {
-        auto host = c.NonEmpty("list.host");
-        if (host && c.Host("list.host", *host)) site.list.host = *host;
-        else good = false;
-        if (c.Has("list.gap")) need(c.String("list.gap"), site.list.gap);
-        if (c.Has("list.tail")) need(c.String("list.tail"), site.list.tail);
-    } else {
-        good = false;
-    }
-
-    if (c.Table("help", true)) {
-        auto group = c.Choice("help.group", {"video", "music"});
-        good &= group.has_value();
-        site.help.group = group == "music" ? HelpGroup::Music : HelpGroup::Video;
-        auto position = c.Integer("help.position", 0, kMaxHelpPosition);
-        if (position) site.help.position = static_cast<int>(*position);
-        else good = false;
-        need(c.NonEmpty("help.label"), site.help.label);
-        need(c.NonEmpty("help.example"), site.help.example);
-    } else {
-        good = false;
-    }
-
-    if (const toml::table* boxes = c.Table("start_text", false)) {
-        for (auto&& [k, v] : *boxes) {
-            const std::string key = "start_text." + std::string(k.str());
-            if (k.str() != controls::StreamPrefix5.utf8 && k.str() != controls::StreamPrefix6.utf8) continue;
-            if (auto t = c.GbkText(key)) site.startTexts[std::string(k.str())] = *t;
-            else good = false;
-        }
-    }
-
-    if (c.Table("rule", true)) {
-        const CodeSite* code = CodeSiteOf(index);
-        auto kind = code ? c.Choice("rule.kind", {"music", "page", "code"}) : c.Choice("rule.kind", {"music", "page"});
-        if (kind == "music") {
-            if (auto row = ReadMusicRow(c)) site.rule = std::move(*row);
-            else good = false;
-        } else if (kind == "page") {
-            if (auto rule = ReadPageRule(c, utf8Site)) site.rule = std::move(*rule);
-            else good = false;
-        } else if (kind == "code") {
-            if (auto rule = ReadCodeRule(c, *code, utf8Site)) site.rule = std::move(*rule);
-            else good = false;
-        } else {
-            good = false;
-        }
-    } else {
-        good = false;
-    }
-
+    good &= Take(c.Hosts("page_hosts"), site.pageHosts);
+    good &= Take(c.Hosts("hosts"), site.hosts);
+    good &= ReadListItem(c, site.list);
+    good &= ReadHelp(c, site.help);
+    good &= ReadStartTexts(c, site.startTexts);
+    good &= Take(ReadRule(c, index, utf8Site), site.rule);
     // Unknown keys are reported even when others failed: a misspelt key is
     // often the reason a required one is missing.
     c.CheckUnknown(merged, "");

@@ -67,6 +67,65 @@ LavfOptions GlobalLavfOptions(mpv_handle* mpv, const std::string& name) {
     return out;
 }
 
+// The options every instance gets, whatever it plays into.
+constexpr std::pair<const char*, const char*> kFixedOptions[] = {
+    // A bare player: none of the user's mpv set-up or scripts, no input or
+    // display of its own, nothing remembered or loaded beside the file.
+    {"config", "no"},
+    {"load-scripts", "no"},
+    {"ytdl", "no"},
+    {"osc", "no"},
+    {"input-default-bindings", "no"},
+    {"input-vo-keyboard", "no"},
+    {"input-cursor", "no"},
+    {"input-media-keys", "no"},
+    {"terminal", "no"},
+    {"osd-level", "0"},
+    {"idle", "yes"},
+    {"keep-open", "no"},
+    {"resume-playback", "no"},
+    {"save-position-on-quit", "no"},
+    {"load-unsafe-playlists", "no"},
+    {"sub-auto", "no"},
+    {"audio-file-auto", "no"},
+    {"cover-art-auto", "no"},
+    // Nothing named inside a file is opened: no playlist (m3u, pls), no
+    // manifest (HLS, DASH), no reference in a container. Neither mpv nor
+    // FFmpeg bounds such a document's size, nesting or number of loads (an
+    // HLS master listing itself is reloaded without end, one of 100,000
+    // variants costs gigabytes and a minute's shut-down), so such an address
+    // fails to open at once, like any file the player cannot play.
+    {"access-references", "no"},
+    {"tls-verify", "yes"},
+    {"cache", "yes"},
+    {"demuxer-max-bytes", "64MiB"},
+    {"demuxer-max-back-bytes", "16MiB"},
+    {"network-timeout", "20"},
+};
+
+// The certificate authorities TLS is verified against: the ones our own
+// transport uses, else the system bundle.
+void SetCertificateAuthorities(mpv_handle* mpv) {
+    const std::string authorities = CertificateAuthorities();
+    if (!authorities.empty()) SetOption(mpv, "tls-ca-file", authorities.c_str());
+    else if (std::filesystem::exists(kCaBundle)) SetOption(mpv, "tls-ca-file", kCaBundle);
+}
+
+// Video into the window (none without one), audio only when asked for.
+void SetOutputs(mpv_handle* mpv, int64_t windowId, bool audio) {
+    if (windowId != 0) {
+        SetOption(mpv, "wid", std::to_string(windowId).c_str());
+        // x11 only: with the gpu output first, mpv's OpenGL on its own Xlib
+        // connection in its video thread broke the window's X connection
+        // when one video followed another ("[xcb] Unknown sequence number",
+        // "I/O error"), and Xlib then ended the process from that thread.
+        SetOption(mpv, "vo", "x11");
+    } else {
+        SetOption(mpv, "vo", "null");
+    }
+    if (!audio) SetOption(mpv, "ao", "null");
+}
+
 // FFmpeg's http protocol follows Location by itself, to any scheme and
 // without telling anyone. For an https address it follows none, so the
 // media is read over TLS from that address or not at all.
@@ -84,53 +143,12 @@ MediaBackend::MediaBackend(int64_t windowId, bool audio)
     std::setlocale(LC_NUMERIC, "C");
     mpv_ = mpv_create();
     if (!mpv_) return;
-    SetOption(mpv_, "config", "no");
-    SetOption(mpv_, "load-scripts", "no");
-    SetOption(mpv_, "ytdl", "no");
-    SetOption(mpv_, "osc", "no");
-    SetOption(mpv_, "input-default-bindings", "no");
-    SetOption(mpv_, "input-vo-keyboard", "no");
-    SetOption(mpv_, "input-cursor", "no");
-    SetOption(mpv_, "input-media-keys", "no");
-    SetOption(mpv_, "terminal", "no");
-    SetOption(mpv_, "osd-level", "0");
-    SetOption(mpv_, "idle", "yes");
-    SetOption(mpv_, "keep-open", "no");
-    SetOption(mpv_, "resume-playback", "no");
-    SetOption(mpv_, "save-position-on-quit", "no");
-    SetOption(mpv_, "load-unsafe-playlists", "no");
-    SetOption(mpv_, "sub-auto", "no");
-    SetOption(mpv_, "audio-file-auto", "no");
-    SetOption(mpv_, "cover-art-auto", "no");
-    // Nothing named inside a file is opened: no playlist (m3u, pls), no
-    // manifest (HLS, DASH), no reference in a container. Neither mpv nor
-    // FFmpeg bounds such a document's size, nesting or number of loads (an
-    // HLS master listing itself is reloaded without end, one of 100,000
-    // variants costs gigabytes and a minute's shut-down), so such an address
-    // fails to open at once, like any file the player cannot play.
-    SetOption(mpv_, "access-references", "no");
-    SetOption(mpv_, "tls-verify", "yes");
-    const std::string authorities = CertificateAuthorities();
-    if (!authorities.empty()) SetOption(mpv_, "tls-ca-file", authorities.c_str());
-    else if (std::filesystem::exists(kCaBundle)) SetOption(mpv_, "tls-ca-file", kCaBundle);
-    SetOption(mpv_, "cache", "yes");
-    SetOption(mpv_, "demuxer-max-bytes", "64MiB");
-    SetOption(mpv_, "demuxer-max-back-bytes", "16MiB");
-    SetOption(mpv_, "network-timeout", "20");
+    for (const auto& [name, value] : kFixedOptions) SetOption(mpv_, name, value);
+    SetCertificateAuthorities(mpv_);
     const LavfOptions networkOnly = {{"protocol_whitelist", kMediaProtocolWhitelist}};
     SetLavfOptions(mpv_, "demuxer-lavf-o", networkOnly);
     SetLavfOptions(mpv_, "stream-lavf-o", networkOnly);
-    if (windowId != 0) {
-        SetOption(mpv_, "wid", std::to_string(windowId).c_str());
-        // x11 only: with the gpu output first, mpv's OpenGL on its own Xlib
-        // connection in its video thread broke the window's X connection
-        // when one video followed another ("[xcb] Unknown sequence number",
-        // "I/O error"), and Xlib then ended the process from that thread.
-        SetOption(mpv_, "vo", "x11");
-    } else {
-        SetOption(mpv_, "vo", "null");
-    }
-    if (!audio) SetOption(mpv_, "ao", "null");
+    SetOutputs(mpv_, windowId, audio);
     if (mpv_initialize(mpv_) < 0) {
         mpv_terminate_destroy(mpv_);
         mpv_ = nullptr;
@@ -232,73 +250,85 @@ void MediaBackend::Drain() {
     while (mpv_) {
         mpv_event* ev = mpv_wait_event(mpv_, 0);
         if (!ev || ev->event_id == MPV_EVENT_NONE) break;
-        switch (ev->event_id) {
-        case MPV_EVENT_START_FILE: {
-            auto* d = static_cast<mpv_event_start_file*>(ev->data);
-            currentEntry_ = static_cast<uint64_t>(d->playlist_entry_id);
-            phase_ = MediaPhase::Opening;
-            Emit(MediaEvent::Loading);
-            break;
-        }
-        case MPV_EVENT_FILE_LOADED:
-            if (phase_ != MediaPhase::Opening) break;
-            phase_ = MediaPhase::Playing;
-            Emit(MediaEvent::Loaded);
-            break;
-        case MPV_EVENT_SEEK:
-            if (phase_ != MediaPhase::Playing) break;
-            seeking_ = true;
-            Emit(MediaEvent::Seeking);
-            break;
-        case MPV_EVENT_PLAYBACK_RESTART:
-            if (phase_ != MediaPhase::Playing) break;
-            seeking_ = false;
-            Emit(MediaEvent::Restarted);
-            break;
-        case MPV_EVENT_END_FILE: {
-            auto* d = static_cast<mpv_event_end_file*>(ev->data);
-            // The end of a file we already replaced or stopped says nothing
-            // about the current one.
-            if (currentEntry_ == 0 || static_cast<uint64_t>(d->playlist_entry_id) != currentEntry_) break;
-            if (phase_ == MediaPhase::Pending) break;
-            buffering_ = seeking_ = false;
-            if (d->reason == MPV_END_FILE_REASON_EOF) {
-                phase_ = MediaPhase::Ended;
-                Emit(MediaEvent::Ended);
-            } else if (d->reason == MPV_END_FILE_REASON_ERROR) {
-                phase_ = MediaPhase::Failed;
-                Emit(MediaEvent::Failed);
-            } else if (d->reason == MPV_END_FILE_REASON_STOP) {
-                phase_ = MediaPhase::Idle;
-                Emit(MediaEvent::Stopped);
-            }
-            break;
-        }
-        case MPV_EVENT_PROPERTY_CHANGE: {
-            auto* p = static_cast<mpv_event_property*>(ev->data);
-            if (p->format != MPV_FORMAT_FLAG || phase_ != MediaPhase::Playing) break;
-            bool now = *static_cast<int*>(p->data) != 0;
-            if (now == buffering_) break;
-            buffering_ = now;
-            Emit(now ? MediaEvent::BufferEmpty : MediaEvent::BufferFull);
-            break;
-        }
-        case MPV_EVENT_HOOK: {
-            auto* h = static_cast<mpv_event_hook*>(ev->data);
-            char* name = mpv_get_property_string(mpv_, "stream-open-filename");
-            // Whatever mpv is about to open passes the allow-list again.
-            if (!name || !MediaAddressAllowed(name))
-                mpv_set_property_string(mpv_, "stream-open-filename", "");
-            else if (MediaAddressIsHttps(name))
-                KeepToTls(mpv_);
-            mpv_free(name);
-            mpv_hook_continue(mpv_, h->id);
-            break;
-        }
-        default:
-            break;
-        }
+        Handle(*ev);
     }
+}
+
+void MediaBackend::Handle(const mpv_event& ev) {
+    switch (ev.event_id) {
+    case MPV_EVENT_START_FILE:
+        currentEntry_ = static_cast<uint64_t>(static_cast<mpv_event_start_file*>(ev.data)->playlist_entry_id);
+        phase_ = MediaPhase::Opening;
+        Emit(MediaEvent::Loading);
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        if (phase_ != MediaPhase::Opening) break;
+        phase_ = MediaPhase::Playing;
+        Emit(MediaEvent::Loaded);
+        break;
+    case MPV_EVENT_SEEK:
+        if (phase_ != MediaPhase::Playing) break;
+        seeking_ = true;
+        Emit(MediaEvent::Seeking);
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (phase_ != MediaPhase::Playing) break;
+        seeking_ = false;
+        Emit(MediaEvent::Restarted);
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* d = static_cast<mpv_event_end_file*>(ev.data);
+        FileEnded(static_cast<uint64_t>(d->playlist_entry_id), d->reason);
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        // The one property observed: paused-for-cache.
+        const auto* p = static_cast<mpv_event_property*>(ev.data);
+        if (p->format == MPV_FORMAT_FLAG) BufferingChanged(*static_cast<int*>(p->data) != 0);
+        break;
+    }
+    case MPV_EVENT_HOOK:
+        VetOpen(static_cast<mpv_event_hook*>(ev.data)->id);
+        break;
+    default:
+        break;
+    }
+}
+
+void MediaBackend::FileEnded(uint64_t entry, int reason) {
+    // The end of a file we already replaced or stopped says nothing about
+    // the current one.
+    if (currentEntry_ == 0 || entry != currentEntry_) return;
+    if (phase_ == MediaPhase::Pending) return;
+    buffering_ = seeking_ = false;
+    if (reason == MPV_END_FILE_REASON_EOF) {
+        phase_ = MediaPhase::Ended;
+        Emit(MediaEvent::Ended);
+    } else if (reason == MPV_END_FILE_REASON_ERROR) {
+        phase_ = MediaPhase::Failed;
+        Emit(MediaEvent::Failed);
+    } else if (reason == MPV_END_FILE_REASON_STOP) {
+        phase_ = MediaPhase::Idle;
+        Emit(MediaEvent::Stopped);
+    }
+}
+
+void MediaBackend::BufferingChanged(bool buffering) {
+    if (phase_ != MediaPhase::Playing || buffering == buffering_) return;
+    buffering_ = buffering;
+    Emit(buffering ? MediaEvent::BufferEmpty : MediaEvent::BufferFull);
+}
+
+// The on_load hook: whatever mpv is about to open passes the allow-list
+// again.
+void MediaBackend::VetOpen(uint64_t hook) {
+    char* name = mpv_get_property_string(mpv_, "stream-open-filename");
+    if (!name || !MediaAddressAllowed(name))
+        mpv_set_property_string(mpv_, "stream-open-filename", "");
+    else if (MediaAddressIsHttps(name))
+        KeepToTls(mpv_);
+    mpv_free(name);
+    mpv_hook_continue(mpv_, hook);
 }
 
 void MediaBackend::SetPause(bool pause) {

@@ -33,6 +33,7 @@
 #include <string>
 
 struct mpv_handle;
+struct mpv_event;
 class QObject;
 
 namespace velmo {
@@ -126,6 +127,10 @@ public:
 
 private:
     void Drain();
+    void Handle(const mpv_event& ev);
+    void FileEnded(uint64_t entry, int reason);
+    void BufferingChanged(bool buffering);
+    void VetOpen(uint64_t hook);
     void OpenPending();
     void Emit(MediaEvent e);
     static void Wakeup(void* self);
