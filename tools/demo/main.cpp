@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -50,29 +51,30 @@ std::string Escaped(const std::string& s) {
     return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Options {
     int port = 0;
-    std::string portFile, media = velmo::demo::DefaultMediaFolder(),
-                sites = velmo::demo::DefaultSitesFolder(), latest = "16", history = "15";
+    std::string portFile;
+    std::string media = velmo::demo::DefaultMediaFolder();
+    std::string sites = velmo::demo::DefaultSitesFolder();
+    std::string latest = "16", history = "15";
     bool quiet = false;
+};
+
+// Reads the command line into `o`; an exit status when the program ends
+// here (help, version, a usage error).
+std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                Usage(stderr);
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--port") port = std::atoi(next().c_str());
-        else if (a == "--port-file") portFile = next();
-        else if (a == "--media") media = next();
-        else if (a == "--sites") sites = next();
-        else if (a == "--latest") latest = next();
-        else if (a == "--history") history = next();
-        else if (a == "--quiet") quiet = true;
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        auto next = [&] { return std::string(argv[++i]); };
+        if (a == "--port" && hasValue) o.port = std::atoi(next().c_str());
+        else if (a == "--port-file" && hasValue) o.portFile = next();
+        else if (a == "--media" && hasValue) o.media = next();
+        else if (a == "--sites" && hasValue) o.sites = next();
+        else if (a == "--latest" && hasValue) o.latest = next();
+        else if (a == "--history" && hasValue) o.history = next();
+        else if (a == "--quiet") o.quiet = true;
         else if (a == "--help" || a == "-h") {
             Usage(stdout);
             return 0;
@@ -84,38 +86,50 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    return std::nullopt;
+}
+
+void PrintSamples(const velmo::demo::DemoServer& server, const std::vector<velmo::demo::Sample>& samples) {
+    std::printf("velmo-demo-server on 127.0.0.1:%d\n", server.Port());
+    std::printf("export VELMO_CONNECT_TO=%s\n\nSample inputs (site: input):\n", server.ConnectTo().c_str());
+    for (const auto& s : samples)
+        std::printf("  %2d  %s:  %s\n", s.site, velmo::sites::SiteAt(s.site).list.name.c_str(),
+                    s.input.empty() ? "(empty)" : Escaped(s.input).c_str());
+    std::fflush(stdout);
+}
+
+// Written whole under a passing name first, so a script that waits for the
+// file never reads half a number.
+void WritePortFile(const std::string& path, int port) {
+    const std::string tmp = path + ".tmp";
+    std::ofstream(tmp) << port << "\n";
+    std::rename(tmp.c_str(), path.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (std::optional<int> status = ParseOptions(argc, argv, o)) return *status;
 
     std::unique_ptr<velmo::demo::DemoServer> demo;
     std::vector<velmo::demo::Sample> samples;
     try {
-        samples = velmo::demo::LoadSamples(sites);
-        demo = std::make_unique<velmo::demo::DemoServer>(media, sites);
+        samples = velmo::demo::LoadSamples(o.sites);
+        demo = std::make_unique<velmo::demo::DemoServer>(o.media, o.sites);
     } catch (const velmo::demo::SiteDataError& e) {
         std::fprintf(stderr, "velmo-demo-server: %s\n", e.what());
         return 1;
     }
     velmo::demo::DemoServer& server = *demo;
-    server.Sites().SetVersions(latest, history);
-    if (!server.Start(port)) {
-        std::fprintf(stderr, "velmo-demo-server: cannot listen on 127.0.0.1:%d\n", port);
+    server.Sites().SetVersions(o.latest, o.history);
+    if (!server.Start(o.port)) {
+        std::fprintf(stderr, "velmo-demo-server: cannot listen on 127.0.0.1:%d\n", o.port);
         return 1;
     }
-    if (!quiet) {
-        std::printf("velmo-demo-server on 127.0.0.1:%d\n", server.Port());
-        std::printf("export VELMO_CONNECT_TO=%s\n\nSample inputs (site: input):\n",
-                    server.ConnectTo().c_str());
-        for (const auto& s : samples)
-            std::printf("  %2d  %s:  %s\n", s.site, velmo::sites::SiteAt(s.site).list.name.c_str(),
-                        s.input.empty() ? "(empty)" : Escaped(s.input).c_str());
-        std::fflush(stdout);
-    }
-
+    if (!o.quiet) PrintSamples(server, samples);
     // Written last, so a script that waits for it finds the list printed.
-    if (!portFile.empty()) {
-        std::string tmp = portFile + ".tmp";
-        std::ofstream(tmp) << server.Port() << "\n";
-        std::rename(tmp.c_str(), portFile.c_str());
-    }
+    if (!o.portFile.empty()) WritePortFile(o.portFile, server.Port());
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     while (!stopRequested) pause();

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "base/Ascii.h"
@@ -268,6 +269,54 @@ void SleepUnlessStopped(int ms, const std::atomic<bool>& stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+// Reads the next request: its head up to the empty line, then as much body
+// as its Content-Length announces (at most kMaxBody); what follows stays
+// in `pending`. Nothing when no whole head arrives, and `ok` turns false
+// when that is because the connection ended. A body that fell short comes
+// back with complete false.
+std::optional<RecordedRequest> ReadRequest(Conn& conn, std::string& pending, bool& ok) {
+    char buf[16384];
+    size_t end;
+    while ((end = pending.find("\r\n\r\n")) == std::string::npos && pending.size() < kMaxHead) {
+        long n = conn.Read(buf, sizeof buf);
+        if (n <= 0) {
+            ok = false;
+            return std::nullopt;
+        }
+        pending.append(buf, static_cast<size_t>(n));
+    }
+    if (end == std::string::npos) return std::nullopt;
+    RecordedRequest req;
+    ParseHead(pending.substr(0, end), req);
+    size_t length = 0;
+    std::string cl = req.Header("Content-Length");
+    if (!cl.empty()) length = std::min<size_t>(std::strtoull(cl.c_str(), nullptr, 10), kMaxBody);
+    size_t total = end + 4 + length;
+    while (pending.size() < total) {
+        long n = conn.Read(buf, sizeof buf);
+        if (n <= 0) break;
+        pending.append(buf, static_cast<size_t>(n));
+    }
+    req.complete = pending.size() >= total;
+    req.raw = pending.substr(0, std::min(total, pending.size()));
+    req.body = req.raw.substr(std::min(end + 4, req.raw.size()));
+    pending.erase(0, std::min(total, pending.size()));
+    return req;
+}
+
+// Sends the reply's steps in order, each as often as it says; false when
+// the connection failed.
+bool SendReply(Conn& conn, const Reply& reply, const std::atomic<bool>& stop) {
+    for (const ReplyStep& step : reply.steps) {
+        const std::string& bytes = step.shared ? *step.shared : step.bytes;
+        for (int i = 0; (step.times < 0 || i < step.times) && !stop.load(); ++i) {
+            if (step.delayMsBefore > 0) SleepUnlessStopped(step.delayMsBefore, stop);
+            if (!conn.Write(bytes.data(), bytes.size())) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 RawHttpServer::RawHttpServer(Handler handler, const TlsFiles* tls, int port) : impl_(std::make_unique<Impl>()), handler_(std::move(handler)) {
@@ -368,50 +417,18 @@ void RawHttpServer::Serve(int fd) {
         ok = SSL_accept(conn.ssl) == 1;  // fails when the client refuses the certificate
     }
     std::string pending;
-    char buf[16384];
     while (ok && !stop_.load()) {
-        // The head: up to the empty line.
-        size_t end;
-        while ((end = pending.find("\r\n\r\n")) == std::string::npos && pending.size() < kMaxHead) {
-            long n = conn.Read(buf, sizeof buf);
-            if (n <= 0) {
-                ok = false;
-                break;
-            }
-            pending.append(buf, static_cast<size_t>(n));
-        }
-        if (!ok || end == std::string::npos) break;
-        RecordedRequest req;
-        ParseHead(pending.substr(0, end), req);
-        size_t length = 0;
-        std::string cl = req.Header("Content-Length");
-        if (!cl.empty()) length = std::min<size_t>(std::strtoull(cl.c_str(), nullptr, 10), kMaxBody);
-        size_t total = end + 4 + length;
-        while (pending.size() < total) {
-            long n = conn.Read(buf, sizeof buf);
-            if (n <= 0) break;
-            pending.append(buf, static_cast<size_t>(n));
-        }
-        req.complete = pending.size() >= total;
-        req.raw = pending.substr(0, std::min(total, pending.size()));
-        req.body = req.raw.substr(std::min(end + 4, req.raw.size()));
-        pending.erase(0, std::min(total, pending.size()));
+        std::optional<RecordedRequest> req = ReadRequest(conn, pending, ok);
+        if (!req) break;
         Handler handler;
         {
             std::lock_guard<std::mutex> lock(mu_);
-            requests_.push_back(req);
+            requests_.push_back(*req);
             handler = handler_;
         }
-        if (!req.complete) break;
-        Reply reply = handler(req);
-        for (const ReplyStep& step : reply.steps) {
-            const std::string& bytes = step.shared ? *step.shared : step.bytes;
-            for (int i = 0; ok && (step.times < 0 || i < step.times) && !stop_.load(); ++i) {
-                if (step.delayMsBefore > 0) SleepUnlessStopped(step.delayMsBefore, stop_);
-                ok = conn.Write(bytes.data(), bytes.size());
-            }
-            if (!ok) break;
-        }
+        if (!req->complete) break;
+        const Reply reply = handler(*req);
+        ok = SendReply(conn, reply, stop_);
         if (reply.close) break;
     }
     if (conn.ssl) {
