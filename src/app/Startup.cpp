@@ -18,7 +18,6 @@
 #include "app/SkinEngine.h"
 #include "app/SkinFile.h"
 #include "app/WindowTexts.h"
-#include "platform/Automation.h"
 #include "platform/Components.h"
 #include "platform/TransferLimits.h"
 #include "platform/UrlCache.h"
@@ -42,8 +41,8 @@ ProgramObjects& Objects() {
 
 void ConstructProgramObjects() {
     ConstructPlayerTree();
-    // The XMLHTTP ProgIDs make objects that can send the player's requests.
-    player::RegisterXmlHttpRequests(AutomationRegistry::Global());
+    // The XMLHTTP objects start-up makes can send the player's requests.
+    player::MakeXmlHttpRequests();
     ReleaseProgramXmlHttp();  // the holder starts empty
     LogLifecycle("construct xmlhttp holder");
     Objects().skin = std::make_unique<SkinEngine>();
@@ -98,7 +97,7 @@ void QuitOnSignals(QApplication& app) {
 
 bool CreateXmlHttpObject() {
     for (std::string_view id : kXmlHttpProgIds) {
-        std::unique_ptr<AutomationObject> object = AutomationRegistry::Global().Create(id);
+        std::unique_ptr<XmlHttpObject> object = velmo::CreateXmlHttpObject(id);
         LogLifecycle("xmlhttp " + std::string(id) + (object ? ": created" : ": failed"));
         if (object) {
             SetProgramXmlHttp(std::move(object));

@@ -6,7 +6,7 @@
 
 #include "cli/CliSupport.h"
 #include "base/Ascii.h"
-#include "platform/Automation.h"
+#include "platform/Components.h"
 #include "base/CodePage.h"
 #include "player/core/PlayerObject.h"
 #include "player/core/RecordingEngines.h"
@@ -24,8 +24,8 @@ struct Resolved {
 Resolved Resolve(const Text& input) {
     // The program-wide XMLHTTP object, as start-up makes it; without one
     // (every ProgID switched off) the player falls back to the plain read.
-    player::RegisterXmlHttpRequests(AutomationRegistry::Global());
-    SetProgramXmlHttp(AutomationRegistry::Global().CreateFirst(kXmlHttpProgIds));
+    player::MakeXmlHttpRequests();
+    SetProgramXmlHttp(CreateFirstXmlHttpObject());
 
     player::RecordingEngines engines;
     std::shared_ptr<player::EngineLog> log = engines.log;

@@ -1,9 +1,8 @@
-// The thread's component count and the components' ProgIDs.
+// The thread's component count, the components' ProgIDs, and the XMLHTTP
+// object made through the adapter's ProgID table.
 #include "platform/Components.h"
 
-#include <string_view>
-
-#include "platform/Automation.h"
+#include "platform/AutomationRegistry.h"
 
 namespace velmo {
 
@@ -20,6 +19,18 @@ std::string_view ProgIdOf(Component component) {
     return {};
 }
 
+std::unique_ptr<XmlHttpObject> AsXmlHttp(std::unique_ptr<AutomationObject> made) {
+    auto* object = dynamic_cast<XmlHttpObject*>(made.get());
+    if (!object) return nullptr;
+    made.release();
+    return std::unique_ptr<XmlHttpObject>(object);
+}
+
+std::unique_ptr<AutomationObject>& XmlHttpHolder() {
+    static std::unique_ptr<AutomationObject> holder;
+    return holder;
+}
+
 }  // namespace
 
 ComponentScope::ComponentScope() { ++scopes; }
@@ -29,5 +40,26 @@ ComponentScope::~ComponentScope() { --scopes; }
 int ComponentScopeDepth() { return scopes; }
 
 bool ComponentAvailable(Component component) { return !ProgIdSwitchedOff(ProgIdOf(component)); }
+
+void MakeXmlHttpObjectsWith(XmlHttpMaker make) {
+    AutomationFactory factory = [make](const std::string& progId) -> std::unique_ptr<AutomationObject> {
+        return make ? make(progId) : nullptr;
+    };
+    for (std::string_view id : kXmlHttpProgIds) AutomationRegistry::Global().Register(id, factory);
+}
+
+std::unique_ptr<XmlHttpObject> CreateXmlHttpObject(std::string_view progId) {
+    return AsXmlHttp(AutomationRegistry::Global().Create(progId));
+}
+
+std::unique_ptr<XmlHttpObject> CreateFirstXmlHttpObject() {
+    return AsXmlHttp(AutomationRegistry::Global().CreateFirst(kXmlHttpProgIds));
+}
+
+XmlHttpObject* ProgramXmlHttp() { return dynamic_cast<XmlHttpObject*>(XmlHttpHolder().get()); }
+
+void SetProgramXmlHttp(std::unique_ptr<AutomationObject> object) { XmlHttpHolder() = std::move(object); }
+
+void ReleaseProgramXmlHttp() { XmlHttpHolder().reset(); }
 
 }  // namespace velmo

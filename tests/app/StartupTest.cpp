@@ -27,7 +27,7 @@
 #include "app/Lifecycle.h"
 #include "app/Startup.h"
 #include "net/Clients.h"
-#include "platform/Automation.h"
+#include "platform/Components.h"
 #include "platform/Controls.h"
 #include "base/Pump.h"
 #include "support/LifecycleLog.h"

@@ -11,7 +11,7 @@
 #include "PlayerRig.h"
 #include "ServiceFixture.h"
 #include "TovkEncoder.h"
-#include "platform/Automation.h"
+#include "platform/Components.h"
 #include "player/core/PlayerHosts.h"
 #include "player/core/ScriptHelpers.h"
 #include "player/core/XmlHttp.h"

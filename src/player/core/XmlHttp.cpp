@@ -81,12 +81,8 @@ void XmlHttpRequest::send(std::optional<Text> body) {
     body_ = Bytes(std::move(resp.body));
 }
 
-void RegisterXmlHttpRequests(AutomationRegistry& registry) {
-    for (std::string_view id : kXmlHttpProgIds) {
-        registry.Register(id, [](const std::string& progId) -> std::unique_ptr<AutomationObject> {
-            return std::make_unique<XmlHttpRequest>(progId);
-        });
-    }
+void MakeXmlHttpRequests() {
+    MakeXmlHttpObjectsWith([](const std::string& progId) { return std::make_unique<XmlHttpRequest>(progId); });
 }
 
 XmlHttpRequest* ProgramXmlHttpRequest() { return dynamic_cast<XmlHttpRequest*>(ProgramXmlHttp()); }

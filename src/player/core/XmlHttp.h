@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Automation.h"
+#include "platform/Components.h"
 #include "platform/HttpTransport.h"
 #include "base/Text.h"
 
@@ -47,8 +47,8 @@ private:
     int status_ = 0;
 };
 
-// Makes the XMLHTTP ProgIDs of the registry create request-capable objects.
-void RegisterXmlHttpRequests(AutomationRegistry& registry);
+// From now on the XMLHTTP objects made for start-up can send requests.
+void MakeXmlHttpRequests();
 
 // The program-wide object when it can make requests, else null.
 XmlHttpRequest* ProgramXmlHttpRequest();

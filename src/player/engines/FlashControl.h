@@ -1,8 +1,8 @@
 // The control the FLV engine hosts its movie in: a video window in the
-// parent, the media backend and our movie runtime, with the members of the
-// Shockwave Flash control's automation interface. The members that concern
-// the movie (variables, function calls, the play and load state) are
-// answered by it; the others are kept and read back.
+// parent, the media backend and our movie runtime, with the members the
+// player calls on a Flash control. The members that concern the movie
+// (variables, function calls, the play and load state) are answered by it;
+// the others are kept and read back.
 #pragma once
 
 #include <QPointer>

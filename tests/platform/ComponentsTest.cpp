@@ -1,11 +1,13 @@
-// The ProgID registry: creation, failing factories, the switch-off list and
-// the XMLHTTP order start-up relies on.
+// The components adapter's ProgID table (creation, failing factories, the
+// switch-off list and the XMLHTTP order start-up relies on) and the XMLHTTP
+// objects made through it.
 #include <cstdlib>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
-#include "platform/Automation.h"
+#include "platform/AutomationRegistry.h"
+#include "platform/Components.h"
 #include "support/ScopedEnv.h"
 
 namespace velmo {
@@ -108,6 +110,33 @@ TEST(AutomationRegistry, GlobalTableHoldsTheXmlHttpEntriesAndTheHolderReleases) 
     SetProgramXmlHttp(Make("VBScript.RegExp"));
     EXPECT_EQ(ProgramXmlHttp(), nullptr);
     ReleaseProgramXmlHttp();
+}
+
+// The maker decides what the four XMLHTTP ProgIDs make; no other ProgID
+// gives an XMLHTTP object, and a failing maker gives none.
+TEST(Components, XmlHttpObjectsComeFromTheMakerUnderTheirProgIds) {
+    struct Capable : XmlHttpObject {
+        using XmlHttpObject::XmlHttpObject;
+    };
+    MakeXmlHttpObjectsWith([](const std::string& id) { return std::make_unique<Capable>(id); });
+    auto made = CreateXmlHttpObject("microsoft.xmlhttp");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->ProgId(), "microsoft.xmlhttp");
+    EXPECT_NE(dynamic_cast<Capable*>(made.get()), nullptr);
+    EXPECT_FALSE(CreateXmlHttpObject("ScriptControl"));
+    {
+        test::ScopedEnv off("VELMO_DISABLE_PROGIDS", "MSXML2.XMLHTTP,Microsoft.XMLHTTP");
+        EXPECT_FALSE(CreateXmlHttpObject("MSXML2.XMLHTTP"));
+        auto first = CreateFirstXmlHttpObject();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->ProgId(), "MSXML2.ServerXMLHTTP.6.0");
+    }
+    MakeXmlHttpObjectsWith([](const std::string&) -> std::unique_ptr<XmlHttpObject> {
+        throw std::runtime_error("class not registered");
+    });
+    EXPECT_FALSE(CreateXmlHttpObject("MSXML2.XMLHTTP"));
+    EXPECT_FALSE(CreateFirstXmlHttpObject());
+    RegisterXmlHttpObjects(AutomationRegistry::Global());
 }
 
 }  // namespace

@@ -1,20 +1,11 @@
-// The ProgID table, its switch-off list and the XMLHTTP holder.
-#include "platform/Automation.h"
+// The ProgID table and its switch-off list.
+#include "platform/AutomationRegistry.h"
 
 #include <cstdlib>
 
 #include "base/Ascii.h"
 
 namespace velmo {
-
-namespace {
-
-std::unique_ptr<AutomationObject>& XmlHttpHolder() {
-    static std::unique_ptr<AutomationObject> holder;
-    return holder;
-}
-
-}  // namespace
 
 std::vector<std::string> DisabledProgIds() {
     std::vector<std::string> out;
@@ -94,11 +85,5 @@ void RegisterXmlHttpObjects(AutomationRegistry& registry) {
         });
     }
 }
-
-XmlHttpObject* ProgramXmlHttp() { return dynamic_cast<XmlHttpObject*>(XmlHttpHolder().get()); }
-
-void SetProgramXmlHttp(std::unique_ptr<AutomationObject> object) { XmlHttpHolder() = std::move(object); }
-
-void ReleaseProgramXmlHttp() { XmlHttpHolder().reset(); }
 
 }  // namespace velmo

@@ -1,10 +1,19 @@
-// Automation objects created by ProgID: a table from ProgID to a factory that
-// may fail, standing in for the platform's object registration. The
-// environment variable VELMO_DISABLE_PROGIDS (comma-separated ProgIDs) switches
-// entries off, so start-up can be tried on a "system" that lacks them.
+// The adapter's own table from ProgID to a factory that may fail, behind
+// platform/Components.h: only the adapter and its test include this header;
+// the rest of the program asks Components.h. ProgIDs compare without regard
+// to ASCII case; VELMO_DISABLE_PROGIDS switches entries off.
+//
+// Threading and re-entry: the table is not locked; it is filled and read on
+// the thread that runs start-up. A factory runs on the creating thread and
+// may not call back into the table.
+//
+// Ownership and lifetime: the table owns its factories; Create hands the new
+// object to the caller. The process-wide table lives until the process ends.
+//
+// Errors: creation never throws. An unknown or switched-off ProgID, an empty
+// factory, a factory that returns null or one that throws all give null.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,36 +22,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Components.h"
+
 namespace velmo {
-
-// Base of every object the registry hands out; it remembers the ProgID it
-// was created under.
-class AutomationObject {
-public:
-    explicit AutomationObject(std::string progId) : progId_(std::move(progId)) {}
-    virtual ~AutomationObject() = default;
-    AutomationObject(const AutomationObject&) = delete;
-    AutomationObject& operator=(const AutomationObject&) = delete;
-
-    const std::string& ProgId() const { return progId_; }
-
-private:
-    std::string progId_;
-};
-
-// The program-wide XMLHTTP request object. The player's fetches run their
-// requests on it; start-up only needs it to exist.
-class XmlHttpObject : public AutomationObject {
-public:
-    using AutomationObject::AutomationObject;
-};
 
 // Makes one object for the ProgID it is given; returns null when creation fails.
 using AutomationFactory = std::function<std::unique_ptr<AutomationObject>(const std::string& progId)>;
-
-// The ProgIDs start-up tries, in order, for the XMLHTTP object.
-inline constexpr std::array<std::string_view, 4> kXmlHttpProgIds = {
-    "MSXML2.XMLHTTP", "Microsoft.XMLHTTP", "MSXML2.ServerXMLHTTP.6.0", "MSXML2.ServerXMLHTTP.5.0"};
 
 // The ProgIDs named in VELMO_DISABLE_PROGIDS (blanks around names ignored,
 // empty names dropped), read afresh at each call.
@@ -52,11 +37,10 @@ bool ProgIdSwitchedOff(std::string_view progId);
 
 class AutomationRegistry {
 public:
-    // The process-wide table, holding the standard entries.
+    // The process-wide table; it starts with the four XMLHTTP entries.
     static AutomationRegistry& Global();
 
-    // Adds or replaces an entry. ProgIDs compare without regard to ASCII case,
-    // as the platform's registration does.
+    // Adds or replaces an entry; the ProgID's letter case does not matter.
     void Register(std::string_view progId, AutomationFactory factory);
     bool Unregister(std::string_view progId);
     bool IsRegistered(std::string_view progId) const;
@@ -78,11 +62,5 @@ private:
 
 // Registers the four XMLHTTP ProgIDs with a factory making XmlHttpObject.
 void RegisterXmlHttpObjects(AutomationRegistry& registry);
-
-// The holder of the program-wide XMLHTTP object: empty until start-up
-// creates it, emptied by the exit routine.
-XmlHttpObject* ProgramXmlHttp();
-void SetProgramXmlHttp(std::unique_ptr<AutomationObject> object);  // null empties it
-void ReleaseProgramXmlHttp();
 
 }  // namespace velmo
