@@ -76,34 +76,13 @@ Text ConvertPage(RegexObject& regex, std::string& body) {
     return Text(std::move(body));
 }
 
-}  // namespace
-
-Text SessionMessage(int code) {
-    for (const SessionFailure& row : kSessionFailures)
-        if (row.code == code) return Gbk(row.message);
-    return Text();
-}
-
-Text HttpSessionFetch(const Text& Url, RequestOptions& o) {
-    RegexObject regex;  // for the charset stage; holds the thread's components for the whole call
-
-    if (!HttpAvailable()) {
-        WriteOut(o.StatusText, SessionMessage(kNoHttpCode));
-        return Text();
-    }
-    auto failWith = [&o](int code) {
-        WriteOut(o.StatusText, SessionMessage(code));
-        ProcessPendingMessages();
-        return Text();
-    };
-
-    std::optional<CrackedUrl> url = CrackUrl(Url, PathlessQuery::Dropped);
-    if (!url) return failWith(kBadAddressCode);
-
-    HttpRequest req = RequestFor(*url);
+// The request for the split address: the caller's method, proxy,
+// credentials, time-out, cookies, redirect choice, headers and body.
+HttpRequest SessionRequest(const CrackedUrl& url, const RequestOptions& o) {
+    HttpRequest req = RequestFor(url);
     req.verb = VerbOf(MethodFor(o.Method, KnownMethods::WithPut));
     Text proxy = o.Proxy.value_or(Text());
-    if (!proxy.empty()) req.proxy = url->https ? proxy.str() : "http=" + proxy.str();
+    if (!proxy.empty()) req.proxy = url.https ? proxy.str() : "http=" + proxy.str();
     req.environmentProxy = !o.Proxy;  // a Proxy given, even empty, is the caller's choice
     long t = o.TimeoutSeconds.value_or(0) > 0 ? SecondsToMs(*o.TimeoutSeconds)
                                                 : limits::kSessionStageTimeoutMs;
@@ -128,15 +107,14 @@ Text HttpSessionFetch(const Text& Url, RequestOptions& o) {
     // The session lets the window process messages around its stages; its
     // transfer shows no progress window of its own.
     req.hosted = false;
+    return req;
+}
 
-    HttpResponse resp = HttpPerform(req);
-    bool bodyBroken = resp.failure == HttpFailure::Body;
-    if (resp.failure != HttpFailure::None && !bodyBroken) return failWith(SessionCode(resp.failure));
-    if (bodyBroken) WriteOut(o.StatusText, SessionMessage(HttpFailure::Body));
-
+// The response's head into the caller's outputs: the status text (unless
+// the body broke off: its message stays), headers, cookies merged and
+// received, the redirect address, and the body's bytes.
+void WriteResponse(const HttpResponse& resp, bool bodyBroken, RequestOptions& o) {
     Text headers(resp.headers);
-    // A body that broke off keeps its 713 message: the status line would
-    // otherwise report the failed read as a success.
     if (!bodyBroken) WriteOut(o.StatusText, StatusTextOf(headers));
     Text responseCookies = CollectSetCookies(headers);
     std::optional<Text> location;
@@ -149,7 +127,39 @@ Text HttpSessionFetch(const Text& Url, RequestOptions& o) {
     WriteOut(o.ResponseCookies, responseCookies);
     if (location) WriteOut(o.RedirectLocation, *location);
     if (o.BodyBytes) *o.BodyBytes = Bytes(resp.body);
+}
 
+}  // namespace
+
+Text SessionMessage(int code) {
+    for (const SessionFailure& row : kSessionFailures)
+        if (row.code == code) return Gbk(row.message);
+    return Text();
+}
+
+Text HttpSessionFetch(const Text& Url, RequestOptions& o) {
+    RegexObject regex;  // for the charset stage; holds the thread's components for the whole call
+
+    if (!HttpAvailable()) {
+        WriteOut(o.StatusText, SessionMessage(kNoHttpCode));
+        return Text();
+    }
+    auto failWith = [&o](int code) {
+        WriteOut(o.StatusText, SessionMessage(code));
+        ProcessPendingMessages();
+        return Text();
+    };
+
+    std::optional<CrackedUrl> url = CrackUrl(Url, PathlessQuery::Dropped);
+    if (!url) return failWith(kBadAddressCode);
+
+    HttpResponse resp = HttpPerform(SessionRequest(*url, o));
+    const bool bodyBroken = resp.failure == HttpFailure::Body;
+    if (resp.failure != HttpFailure::None && !bodyBroken) return failWith(SessionCode(resp.failure));
+    // A body that broke off keeps its 713 message: the status line would
+    // otherwise report the failed read as a success.
+    if (bodyBroken) WriteOut(o.StatusText, SessionMessage(HttpFailure::Body));
+    WriteResponse(resp, bodyBroken, o);
     return ConvertPage(regex, resp.body);
 }
 
