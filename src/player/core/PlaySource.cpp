@@ -43,26 +43,31 @@ bool IsMovieExtension(const Text& ext) {
 
 Text Between(const Text& t, const Text& left, const Text& right) { return TextBetween(t, left, right, 0, kIgnoreCase); }
 
-}  // namespace
-
-void PlayerObject::Play(Text& address, Text& title) {
+// The address in the form the engine choice reads: an item id or a tovk
+// address resolved and a "|title" taken off, twice over (what one step
+// gives may need the other), a live "hd@channel" as ty://channel, and an
+// RTMP address written with another separator as connection "|" stream.
+void NormaliseAddress(Text& address, Text& title) {
     ResolveIdAndTovk(address);
     SplitTitle(address, title, TitlePart::Replaces);
     ResolveIdAndTovk(address);
     SplitTitle(address, title, TitlePart::FillsEmpty);
 
-    // A live channel written as "hd@channel".
     if (FindText(ToLower(address), "hd@") > 0) {
         const ValueList<Text> parts = SplitText(address, "@");
         if (parts.size() > 1) address = Text("ty://") + parts[1];
     }
-    // RTMP addresses written with another separator between connection and stream.
     for (const char* separator : {"$", "@", "mp4:"}) {
         if (FindText(address, separator) <= 0) continue;
         const ValueList<Text> parts = SplitText(address, separator);
         if (parts.size() > 1) address = parts[0] + "|" + parts[1];
     }
+}
 
+// Opens what the address's form names in the engine that plays it: first
+// by scheme or movie extension, then by the video sites' address shapes;
+// anything else goes to the Media Player engine.
+void OpenByForm(PlayerObject& player, Text& address, Text& title) {
     const Text scheme = UrlScheme(address);
     const Text ext = UrlExtension(address);
     const int skip = TextLength(scheme) + 3;
@@ -70,19 +75,19 @@ void PlayerObject::Play(Text& address, Text& title) {
 
     if (scheme == Text("rtmp") || IsMovieExtension(ext)) {
         if (scheme == Text("rtmp")) title = UrlFileName(address, false);
-        Open(address, true);
+        player.Open(address, true);
     } else if (scheme == Text("ty")) {
         address = rest;
         Text url = ResolveTy(address);
-        Open(url, true);
+        player.Open(url, true);
     } else if (scheme == Text("mp3")) {
         address = rest;
         Text url = SearchSong(address);
-        Open(url, false);
+        player.Open(url, false);
     } else if (scheme == Text("yyt")) {
         address = ReplaceText(ReplaceText(rest, "$$", "", 1, kAll, kCaseSensitive), "-", "", 1, kAll, kCaseSensitive);
         Text url = ResolveYyt(address);
-        Open(url, true);
+        player.Open(url, true);
     } else if (FindText(address, hosts::VideoSiteADomain) > 0 && FindText(address, "/v_") > 0) {
         const ValueList<Text> parts = SplitText(ResolveJsonVideo(Between(address, "/v_", ".")), "$|$");
         // The data service knew nothing of the video: nothing is opened and
@@ -90,23 +95,31 @@ void PlayerObject::Play(Text& address, Text& title) {
         if (!parts.empty()) {
             if (parts.size() > 1) title = parts[1];
             Text url = parts[0];
-            Open(url, true);
+            player.Open(url, true);
         }
     } else if (scheme == Text("qqmv")) {
         address = rest;
         const ValueList<Text> parts = SplitText(ResolveQqmv(address), "$|$");
         title = parts.size() > 1 ? parts[1] : address;
         Text url = parts.empty() ? Text() : parts[0];
-        Open(url, true);
+        player.Open(url, true);
     } else if (FindText(address, hosts::VideoSiteBDomain) > 0 && FindText(address, "?v=") > 0) {
         address = Between(address + ".flv", "?v=", ".flv");
         Text url = ResolveVid(address);
-        Open(url, true);
+        player.Open(url, true);
     } else if (FindText(address, ".flv") > 0 || FindText(address, ".mp4") > 0) {
-        Open(address, true);
+        player.Open(address, true);
     } else {
-        Open(address, false);
+        player.Open(address, false);
     }
+}
+
+
+}  // namespace
+
+void PlayerObject::Play(Text& address, Text& title) {
+    NormaliseAddress(address, title);
+    OpenByForm(*this, address, title);
     storedTitle_ = title;
 }
 
