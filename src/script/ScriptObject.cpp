@@ -309,7 +309,7 @@ bool ScriptObject::Engine::Call(duk_safe_call_function fn, void* data, std::stri
     if (!ok) {
         if (ranOut) error = "RangeError: execution timeout";  // a built-in ran past the deadline
         SetScriptError(error.empty() ? Text("script error (the thrown value has no readable message)")
-                               : TextFromEngine(error));
+                                     : TextFromEngine(error));
         return false;
     }
     ClearScriptError();
@@ -317,12 +317,8 @@ bool ScriptObject::Engine::Call(duk_safe_call_function fn, void* data, std::stri
 }
 
 ScriptObject::ScriptObject() {
-    if (!ComponentAvailable(Component::ScriptEngine)) {
-        SetScriptError("cannot create the script control");
-        return;
-    }
-    auto engine = std::make_shared<Engine>();
-    if (!engine->CreateHeap()) {
+    auto engine = ComponentAvailable(Component::ScriptEngine) ? std::make_shared<Engine>() : nullptr;
+    if (!engine || !engine->CreateHeap()) {
         SetScriptError("cannot create the script control");
         return;
     }
@@ -332,12 +328,15 @@ ScriptObject::ScriptObject() {
 
 namespace {
 
+// The engine, or null with the error set when none was created.
+ScriptObject::Engine* Control(const std::shared_ptr<ScriptObject::Engine>& engine) {
+    if (!engine) SetScriptError("script engine not available");
+    return engine.get();
+}
+
 // Code in a language without an engine here fails quietly.
 bool CanRunCode(ScriptObject::Engine* e) {
-    if (!e) {
-        SetScriptError("script engine not available");
-        return false;
-    }
+    if (!e) return false;
     if (!IsJavaScript(e->LanguageName())) {
         SetScriptError(Text("no engine for the script language ") + Text(e->LanguageName()));
         return false;
@@ -348,7 +347,7 @@ bool CanRunCode(ScriptObject::Engine* e) {
 }  // namespace
 
 bool ScriptObject::ExecuteStatement(const Text& code) {
-    if (!CanRunCode(engine_.get())) return false;
+    if (!CanRunCode(Control(engine_))) return false;
     std::string utf8 = script::GbkToUtf8(code.view());
     Source src{utf8.data(), utf8.size()};
     engine_->Call(RunProgram, &src, nullptr);
@@ -356,7 +355,7 @@ bool ScriptObject::ExecuteStatement(const Text& code) {
 }
 
 Text ScriptObject::Eval(const Text& expression) {
-    if (!CanRunCode(engine_.get())) return Text();
+    if (!CanRunCode(Control(engine_))) return Text();
     std::string utf8 = script::GbkToUtf8(expression.view());
     Source src{utf8.data(), utf8.size()};
     std::string result;
@@ -364,34 +363,28 @@ Text ScriptObject::Eval(const Text& expression) {
 }
 
 void ScriptObject::AddCode(const Text& code) {
-    if (!CanRunCode(engine_.get())) return;
+    if (!CanRunCode(Control(engine_))) return;
     std::string utf8 = script::GbkToUtf8(code.view());
     Source src{utf8.data(), utf8.size()};
     engine_->Call(RunProgram, &src, nullptr);
 }
 
 void ScriptObject::Reset() {
-    if (!engine_) {
-        SetScriptError("script engine not available");
-        return;
-    }
+    if (!Control(engine_)) return;
     engine_->DestroyHeap();
     if (engine_->CreateHeap()) ClearScriptError();
     else SetScriptError("cannot create the script engine");
 }
 
 std::shared_ptr<void> ScriptObject::ScriptHandle() const {
-    if (!engine_) {
-        SetScriptError("script engine not available");
-        return nullptr;
-    }
+    if (!Control(engine_)) return nullptr;
     ClearScriptError();
     return std::shared_ptr<void>(engine_, engine_.get());
 }
 
 Text ScriptObject::Run(const Text& name, std::optional<Text> a1, std::optional<Text> a2, std::optional<Text> a3,
                        std::optional<Text> a4, std::optional<Text> a5, std::optional<Text> a6) {
-    if (!CanRunCode(engine_.get())) return Text();
+    if (!CanRunCode(Control(engine_))) return Text();
     // The values go over as strings, never into source text; passing stops
     // at the first value that was left out.
     const std::optional<Text>* given[6] = {&a1, &a2, &a3, &a4, &a5, &a6};
@@ -408,39 +401,29 @@ Text ScriptObject::Run(const Text& name, std::optional<Text> a1, std::optional<T
     return engine_->Call(RunFunction, &call, &result) ? TextFromEngine(result) : Text();
 }
 
-namespace {
-
-// The engine, or null with the error set when none was created.
-ScriptControl* Control(const std::shared_ptr<ScriptObject::Engine>& engine) {
-    if (!engine) SetScriptError("script engine not available");
-    return engine.get();
-}
-
-}  // namespace
-
 Text ScriptObject::Language(int kind) {
-    ScriptControl* c = Control(engine_);
-    return c ? c->Language(kind) : Text();
+    Engine* e = Control(engine_);
+    return e ? e->Language(kind) : Text();
 }
 
 double ScriptObject::Timeout(std::optional<int> ms) {
-    ScriptControl* c = Control(engine_);
-    return c ? c->Timeout(ms) : 0;
+    Engine* e = Control(engine_);
+    return e ? e->Timeout(ms) : 0;
 }
 
 double ScriptObject::State(std::optional<int> value) {
-    ScriptControl* c = Control(engine_);
-    return c ? c->State(value) : 0;
+    Engine* e = Control(engine_);
+    return e ? e->State(value) : 0;
 }
 
 bool ScriptObject::AllowUI(std::optional<bool> allow) {
-    ScriptControl* c = Control(engine_);
-    return c ? c->AllowUI(allow) : false;
+    Engine* e = Control(engine_);
+    return e ? e->AllowUI(allow) : false;
 }
 
 double ScriptObject::SitehWnd(std::optional<int> handle) {
-    ScriptControl* c = Control(engine_);
-    return c ? c->SitehWnd(handle) : 0;
+    Engine* e = Control(engine_);
+    return e ? e->SitehWnd(handle) : 0;
 }
 
 }  // namespace velmo
