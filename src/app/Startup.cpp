@@ -95,9 +95,9 @@ void QuitOnSignals(QApplication& app) {
 
 }  // namespace
 
-bool CreateXmlHttpObject() {
+bool CreateProgramXmlHttp() {
     for (std::string_view id : kXmlHttpProgIds) {
-        std::unique_ptr<XmlHttpObject> object = velmo::CreateXmlHttpObject(id);
+        std::unique_ptr<XmlHttpObject> object = CreateXmlHttpObject(id);
         LogLifecycle("xmlhttp " + std::string(id) + (object ? ": created" : ": failed"));
         if (object) {
             SetProgramXmlHttp(std::move(object));
@@ -144,7 +144,7 @@ int RunApplication(int& argc, char** argv, StartupOptions options) {
     // 4. The module initialisers; the third makes the XMLHTTP object.
     ModuleInitialiserWithNothingToDo();
     ModuleInitialiserWithNothingToDo();
-    if (!CreateXmlHttpObject()) {
+    if (!CreateProgramXmlHttp()) {
         LogLifecycle("end program 0");
         ExitRoutine::Run();
         return 0;

@@ -22,7 +22,7 @@ int RunApplication(int& argc, char** argv, StartupOptions options);
 
 // The third module initialiser: tries the XMLHTTP ProgIDs in order and puts
 // the first object made into the program-wide holder; false when none works.
-bool CreateXmlHttpObject();
+bool CreateProgramXmlHttp();
 
 // The window-creation step: attach the skin, then embed the player.
 void WindowCreated(MainWindow& window);
