@@ -1,6 +1,23 @@
 // The scriptable HTTP request object HttpObjectFetch drives, over the
 // program's transport: reusable across calls, keeping its own time-outs,
 // proxy, options and cookies between them.
+//
+// Threading and re-entry: an object belongs to the thread that uses it and
+// is not locked. Send blocks until the transport's HttpPerform is done,
+// has failed or is aborted, as platform/HttpTransport.h describes; a body
+// sink set with SetBodySink is called from inside Send on the thread that
+// runs the request.
+//
+// Ownership and lifetime: objects are shared (CreateRequestObject hands out
+// a shared_ptr, and a caller may pass its own to HttpObjectFetch, which
+// keeps it the caller's); they are not copied. The cookie store is the
+// object's own and lives as long as the object or a request holding it.
+//
+// Errors: nothing throws. Every Send starts from an empty response: without
+// an open request it gets nothing (Status 0, LastFailure Session); a failed
+// exchange leaves Status 0, or the head's status and no body when only the
+// body failed, and LastFailure says how it ended. CreateRequestObject gives
+// null when the request object is switched off.
 #pragma once
 
 #include <functional>
