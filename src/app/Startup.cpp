@@ -93,6 +93,33 @@ void QuitOnSignals(QApplication& app) {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
+// From here on the exit routine runs however the program ends: by the
+// window closing, a signal, or a return from RunApplication.
+void ArmExit(QApplication& app) {
+    ExitRoutine::Register(&ExitSteps);
+    LogLifecycle("exit routine registered");
+    QuitOnSignals(app);
+    // Closing the window inside a command that lets messages through ends
+    // the program once the command returns: its remaining fetches must not
+    // hold it.
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [] { AbortTransfers(); });
+    RemoveAbandonedUrlCaches();
+}
+
+// What runs from inside the message loop once the window shows: the box
+// that names bad site files, then the caller's own step.
+void QueueAfterShown(MainWindow& window, QtDesktop& desktop, const std::vector<std::string>& siteProblems,
+                     std::function<void(MainWindow&, Desktop&)> shown) {
+    if (!siteProblems.empty()) {
+        QTimer::singleShot(0, &window, [&desktop, siteProblems] {
+            desktop.MessageBox(SiteFileProblemsText(siteProblems), SiteFileProblemsCaption());
+        });
+    }
+    if (shown) {
+        QTimer::singleShot(0, &window, [&window, &desktop, shown = std::move(shown)] { shown(window, desktop); });
+    }
+}
+
 }  // namespace
 
 bool CreateProgramXmlHttp() {
@@ -132,14 +159,7 @@ int RunApplication(int& argc, char** argv, StartupOptions options) {
     ConstructProgramObjects();
 
     // 3. From here on the exit routine runs however the program ends.
-    ExitRoutine::Register(&ExitSteps);
-    LogLifecycle("exit routine registered");
-    QuitOnSignals(app);
-    // Closing the window inside a command that lets messages through ends
-    // the program once the command returns: its remaining fetches must not
-    // hold it.
-    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [] { AbortTransfers(); });
-    RemoveAbandonedUrlCaches();
+    ArmExit(app);
 
     // 4. The module initialisers; the third makes the XMLHTTP object.
     ModuleInitialiserWithNothingToDo();
@@ -161,16 +181,7 @@ int RunApplication(int& argc, char** argv, StartupOptions options) {
     WindowCreated(window);
     window.show();
     LogLifecycle("window shown");
-    if (!siteProblems.empty()) {
-        QTimer::singleShot(0, &window, [&desktop, siteProblems] {
-            desktop.MessageBox(SiteFileProblemsText(siteProblems), SiteFileProblemsCaption());
-        });
-    }
-    if (options.shown) {
-        QTimer::singleShot(0, &window, [&window, &desktop, shown = std::move(options.shown)] {
-            shown(window, desktop);
-        });
-    }
+    QueueAfterShown(window, desktop, siteProblems, std::move(options.shown));
 
     // 6. The message loop until the program ends.
     LogLifecycle("message loop");
