@@ -4,8 +4,7 @@
 // two dispatch ranges come from the site registry.
 #include "sites/ParseCommand.h"
 
-#include <cstdio>
-
+#include "base/Ascii.h"
 #include "net/Clients.h"
 #include "base/CodePage.h"
 #include "platform/Controls.h"
@@ -121,9 +120,8 @@ std::string TraceQuoted(const Text& t) {
         else if (c == '\n') out += "\\n";
         else if (c == '\t') out += "\\t";
         else if (c < 0x20) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
+            out += "\\x";
+            AppendHex(out, c);
         } else out += static_cast<char>(c);
     }
     // Cut at a character's start, never inside one.
