@@ -33,6 +33,27 @@ void CompleteInetHeaders(Text& h, const Text& Url, const Text& cookies) {
     if (!cookies.empty()) h += Text("\r\nCookie: ") + OneLine(cookies);
 }
 
+// The response into the caller's outputs: the header buffer, the cookies
+// merged and received, the status. A body that broke off, stalled or
+// outgrew the page cap is no page: the caller gets nothing rather than a
+// part that looks whole; a whole one is kept in the URL cache.
+Bytes TakeResponse(HttpResponse resp, const Text& Url, RequestOptions& o) {
+    Bytes body;
+    if (resp.failure == HttpFailure::None) body = Bytes(std::move(resp.body));
+    Text responseHeaders;
+    if (resp.headers.empty() || resp.headers.size() >= static_cast<size_t>(kHeaderBuffer))
+        responseHeaders = BlankText(kHeaderBuffer);
+    else
+        responseHeaders = Text(resp.headers);
+    Text responseCookies = CollectSetCookies(responseHeaders);
+    if (o.Cookies) MergeCookies(*o.Cookies, responseCookies);
+    WriteOut(o.ResponseHeaders, responseHeaders);
+    WriteOut(o.ResponseCookies, responseCookies);
+    WriteOut(o.Status, resp.failure == HttpFailure::None ? resp.status : 0);
+    if (resp.failure == HttpFailure::None) UrlCacheStore(Url, body.view());
+    return body;
+}
+
 }  // namespace
 
 Bytes HttpInetFetch(const Text& Url, RequestOptions& o) {
@@ -74,24 +95,7 @@ Bytes HttpInetFetch(const Text& Url, RequestOptions& o) {
         req.body = post.str();
     }
 
-    HttpResponse resp = HttpPerform(req);
-    // A body that broke off, stalled or outgrew the page cap is no page:
-    // the caller gets nothing rather than a part that looks whole.
-    Bytes body;
-    if (resp.failure == HttpFailure::None) body = Bytes(std::move(resp.body));
-    Text responseHeaders;
-    if (resp.headers.empty() || resp.headers.size() >= static_cast<size_t>(kHeaderBuffer))
-        responseHeaders = BlankText(kHeaderBuffer);
-    else
-        responseHeaders = Text(resp.headers);
-    Text responseCookies = CollectSetCookies(responseHeaders);
-    if (o.Cookies) MergeCookies(*o.Cookies, responseCookies);
-    WriteOut(o.ResponseHeaders, responseHeaders);
-    WriteOut(o.ResponseCookies, responseCookies);
-    WriteOut(o.Status, resp.failure == HttpFailure::None ? resp.status : 0);
-
-    if (resp.failure == HttpFailure::None) UrlCacheStore(Url, body.view());
-    return body;
+    return TakeResponse(HttpPerform(req), Url, o);
 }
 
 }  // namespace velmo

@@ -105,7 +105,7 @@ constexpr std::pair<const char*, const char*> kFixedOptions[] = {
 
 // The certificate authorities TLS is verified against: the ones our own
 // transport uses, else the system bundle.
-void SetCertificateAuthorities(mpv_handle* mpv) {
+void TrustAuthorities(mpv_handle* mpv) {
     const std::string authorities = CertificateAuthorities();
     if (!authorities.empty()) SetOption(mpv, "tls-ca-file", authorities.c_str());
     else if (std::filesystem::exists(kCaBundle)) SetOption(mpv, "tls-ca-file", kCaBundle);
@@ -144,7 +144,7 @@ MediaBackend::MediaBackend(int64_t windowId, bool audio)
     mpv_ = mpv_create();
     if (!mpv_) return;
     for (const auto& [name, value] : kFixedOptions) SetOption(mpv_, name, value);
-    SetCertificateAuthorities(mpv_);
+    TrustAuthorities(mpv_);
     const LavfOptions networkOnly = {{"protocol_whitelist", kMediaProtocolWhitelist}};
     SetLavfOptions(mpv_, "demuxer-lavf-o", networkOnly);
     SetLavfOptions(mpv_, "stream-lavf-o", networkOnly);
