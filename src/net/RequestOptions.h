@@ -2,6 +2,25 @@
 // Every field may be absent; presence matters for Cookies, CredentialFlags
 // and RequestObject. Output fields are written back only when present in
 // the caller's record: an absent output is computed and dropped.
+//
+// Threading and re-entry: a record is a plain value, read and written only
+// by the thread that makes the call, during the call. The session client
+// processes window messages mid-fetch, so a handler may start a nested call:
+// give each call its own record; one record shared by two calls that overlap
+// ends with the outputs of whichever returns last.
+//
+// Ownership and lifetime: the caller owns the record and everything in it;
+// a client keeps nothing of it after it returns. RequestObject is shared: the
+// object outlives the call and keeps its settings and cookies for the next
+// call that is given it.
+//
+// Errors: the record holds no error of its own and no value in it is
+// refused. Numbers out of range fall back (a method number outside 0-3 is
+// GET; TimeoutSeconds below 1 is the client's default, and -1 leaves the
+// object client's time-outs as they are); the session client reports its
+// failures in StatusText; the inet and object clients give an empty body
+// and, when asked for Status, 0 for an answer that never came whole (the
+// object client writes no output at all when it cannot make its object).
 #pragma once
 
 #include <memory>
