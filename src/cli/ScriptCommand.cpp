@@ -15,8 +15,6 @@
 namespace velmo::cli {
 namespace {
 
-constexpr int kQingfengSite = 5;
-
 constexpr const char* kScriptUsage =
     "  script jiami A B | script jiami --file PAGE\n"
     "        RunJiami(A, B); with --file the two arguments are taken from the page's\n"
@@ -41,7 +39,7 @@ int Jiami(const std::vector<std::string>& pos, const std::optional<std::string>&
     if (page) {
         if (pos.size() != 1) throw UsageError("script jiami --file PAGE takes no other arguments");
         // The call's markers and separator as site 5's file gives them.
-        const RuleValues& site = std::get<CodeRule>(sites::SiteAt(kQingfengSite).rule).values;
+        const RuleValues& site = sites::CodeValues(sites::kQingfengSite);
         const Markers& call = site.MarkersOf("script");
         const Text args = TextBetween(Text(ReadFileBytes(*page)), call.left, call.right);
         const ValueList<Text> parts = SplitText(args, site.TextOf("script_separator"));

@@ -25,10 +25,10 @@ extern const CodeSite kHeadlineCode;
 
 const CodeSite* CodeSiteOf(int index) {
     switch (index) {
-        case 5: return &kQingfengCode;
-        case 8: return &kMeipaiCode;
-        case 9: return &kIkCode;
-        case 17: return &kHeadlineCode;
+        case sites::kQingfengSite: return &kQingfengCode;
+        case sites::kMeipaiSite: return &kMeipaiCode;
+        case sites::kIkSite: return &kIkCode;
+        case sites::kHeadlineSite: return &kHeadlineCode;
         default: return nullptr;
     }
 }
@@ -89,6 +89,8 @@ std::optional<int> OverrideIndex(const std::string& name) {
 std::span<const Site> Registry() { return Effective(); }
 
 const Site& SiteAt(int index) { return Effective().at(static_cast<size_t>(index)); }
+
+const RuleValues& CodeValues(int index) { return std::get<CodeRule>(SiteAt(index).rule).values; }
 
 std::string OverrideFolder() {
     if (std::string dir = EnvOrEmpty("VELMO_SITES_DIR"); !dir.empty()) return dir;

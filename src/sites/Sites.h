@@ -17,6 +17,12 @@ namespace velmo::sites {
 
 inline constexpr int kSiteCount = 20;
 
+// The sites whose rule is code of the program (src/sites/blocks), by index.
+inline constexpr int kQingfengSite = 5;
+inline constexpr int kMeipaiSite = 8;
+inline constexpr int kIkSite = 9;
+inline constexpr int kHeadlineSite = 17;
+
 // The parse frame's two dispatches: the first compares the index with each
 // site of the first range once; the second makes one pass per site of the
 // second range, reading the index afresh each time.
@@ -62,6 +68,8 @@ struct Site {
 // All twenty, index = the site list index.
 std::span<const Site> Registry();
 const Site& SiteAt(int index);
+// The values of a code site's file (one of the four above).
+const RuleValues& CodeValues(int index);
 
 // The built-in site files as the build embedded them: folder name and text.
 struct BuiltInFile {

@@ -20,8 +20,6 @@ namespace h = velmo::hosts;
 
 namespace {
 
-constexpr int kHeadlineSite = 17;
-
 std::string Base64(std::string_view in) {
     static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -71,8 +69,8 @@ struct HeadlineApiAddress {
     std::string host, path;
 };
 
-HeadlineApiAddress HeadlineApiOf(const sites::Site& site) {
-    const RuleValues& v = std::get<CodeRule>(site.rule).values;
+HeadlineApiAddress HeadlineApiInFile() {
+    const RuleValues& v = sites::CodeValues(sites::kHeadlineSite);
     std::string api = v.TemplateOf("api").Source();
     api = api.substr(api.find("://") + 3);
     const std::string path = v.TemplateOf("signed").Source();
@@ -210,9 +208,9 @@ RawResponse DemoSites::Notice(const RawRequest& req) {
 }
 
 std::optional<RawResponse> DemoSites::Computed(const RawRequest& req) {
-    const sites::Site& headline = sites::SiteAt(kHeadlineSite);
-    const HeadlineApiAddress api = HeadlineApiOf(headline);
-    if (req.HostName() == api.host && req.path.rfind(api.path, 0) == 0) return HeadlineApi(req, api, headline.list.host);
+    const HeadlineApiAddress api = HeadlineApiInFile();
+    if (req.HostName() == api.host && req.path.rfind(api.path, 0) == 0)
+        return HeadlineApi(req, api, sites::SiteAt(sites::kHeadlineSite).list.host);
     return std::nullopt;
 }
 

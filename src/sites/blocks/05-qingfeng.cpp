@@ -116,7 +116,7 @@ BlockOutcome QingfengBlock(ParseRun& run, const RuleValues& v) {
 }  // namespace
 
 Text QingfengMediaAddress(const Text& page) {
-    return MediaAddress(nullptr, std::get<CodeRule>(sites::SiteAt(5).rule).values, page);
+    return MediaAddress(nullptr, sites::CodeValues(sites::kQingfengSite), page);
 }
 
 extern const CodeSite kQingfengCode{QingfengBlock,

@@ -36,7 +36,7 @@ BlockOutcome HeadlineBlock(ParseRun& run, const RuleValues& v) {
 }  // namespace
 
 Text HeadlineRequestAddress(const Text& videoId, const Text& r) {
-    return RequestAddress(std::get<CodeRule>(sites::SiteAt(17).rule).values, videoId, r);
+    return RequestAddress(sites::CodeValues(sites::kHeadlineSite), videoId, r);
 }
 
 extern const CodeSite kHeadlineCode{HeadlineBlock,
