@@ -193,8 +193,7 @@ void CheckSiteNumber(int site) {
 void RunParse(ParseResult& r, int site, const Text& input, const std::vector<std::string>& sets,
               const CommonOptions& o) {
     CheckSiteNumber(site);
-    r.form.SetText(controls::StreamPrefix5, StreamServerPrefix());
-    r.form.SetText(controls::StreamPrefix6, sites::StartText(controls::StreamPrefix6));
+    PresetStartTexts(r.form);
     for (const std::string& item : sets) ApplySet(r.form, item, o);
     r.form.SetText(controls::Address, input);
     r.form.SetComboIndex(site);

@@ -176,4 +176,9 @@ void ParseCommand(Form& form, Desktop& desktop, const ParseHooks& hooks) {
     RunFrame(run);
 }
 
+void PresetStartTexts(Form& form) {
+    form.SetText(controls::StreamPrefix5, StreamServerPrefix());
+    form.SetText(controls::StreamPrefix6, sites::StartText(controls::StreamPrefix6));
+}
+
 }  // namespace velmo

@@ -47,4 +47,9 @@ void ParseCommand(Form& form, Desktop& desktop, const ParseHooks& hooks);
 // headless form starts with it too.
 Text StreamServerPrefix();
 
+// Gives the two hidden boxes, 编辑框5 and 编辑框6, the start texts their
+// site files name, as the window does when it opens: a form that did not
+// come from the window needs this before ParseCommand.
+void PresetStartTexts(Form& form);
+
 }  // namespace velmo

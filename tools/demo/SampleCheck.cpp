@@ -48,8 +48,7 @@ std::optional<std::string> CheckSampleCase(DemoServer& demo, int site, const std
 
     MemoryForm form;
     RecordingDesktop desktop;
-    form.SetText(controls::StreamPrefix5, sites::StartText(controls::StreamPrefix5));
-    form.SetText(controls::StreamPrefix6, sites::StartText(controls::StreamPrefix6));
+    PresetStartTexts(form);
     form.SetText(controls::Address, Gbk(data.input));
     form.SetComboIndex(site);
     ParseHooks hooks;
