@@ -4,8 +4,6 @@
 #include "DemoSites.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "base/CodePage.h"
 #include "platform/Controls.h"
@@ -40,13 +38,6 @@ std::string Base64(std::string_view in) {
         out += '=';
     }
     return out;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 RawResponse Html(std::string body, const char* charset = "utf-8") {
@@ -114,11 +105,11 @@ const std::vector<Sample>& Samples() {
 
 MediaFiles MediaFiles::Load(const std::string& folder) {
     MediaFiles m;
-    m.mp4 = ReadFile(folder + "/sample.mp4");
-    m.m4a = ReadFile(folder + "/sample.m4a");
-    m.mp3 = ReadFile(folder + "/sample.mp3");
-    m.flv = ReadFile(folder + "/sample.flv");
-    m.jpg = ReadFile(folder + "/cover.jpg");
+    m.mp4 = FileBytes(folder + "/sample.mp4");
+    m.m4a = FileBytes(folder + "/sample.m4a");
+    m.mp3 = FileBytes(folder + "/sample.mp3");
+    m.flv = FileBytes(folder + "/sample.flv");
+    m.jpg = FileBytes(folder + "/cover.jpg");
     return m;
 }
 

@@ -3,8 +3,6 @@
 #include "SampleCheck.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "base/CodePage.h"
 #include "platform/Controls.h"
@@ -19,13 +17,6 @@ namespace {
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string WrittenRequest(const RawRequest& r) { return r.method + " http://" + r.HostName() + r.target + "\r\n" + r.head; }
 

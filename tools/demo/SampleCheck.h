@@ -20,9 +20,6 @@ std::optional<std::string> CheckSampleCase(DemoServer& demo, int site, const std
                                            const std::string& sitesFolder = DefaultSitesFolder(),
                                            const std::string& mediaFolder = DefaultMediaFolder());
 
-// A file's bytes, empty when it cannot be read.
-std::string FileBytes(const std::string& path);
-
 // A request as the sample folders write it: "METHOD http://host/target",
 // CR LF, then the header block.
 std::string WrittenRequest(const RawRequest& r);

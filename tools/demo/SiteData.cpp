@@ -273,6 +273,13 @@ std::string InstalledOr(const char* name, const char* buildFolder) {
 
 }  // namespace
 
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 std::string DefaultSitesFolder() { return InstalledOr("demo-sites", VELMO_SITE_DATA_DIR); }
 std::string DefaultMediaFolder() { return InstalledOr("demo-media", VELMO_DEMO_MEDIA_DIR); }
 

@@ -79,6 +79,9 @@ using ReplyTable = std::map<std::pair<std::string, std::string>, StoredReply>;
 // there stays); throws SiteDataError.
 void LoadReplies(const std::string& folder, ReplyTable& table);
 
+// A file's bytes, empty when it cannot be read.
+std::string FileBytes(const std::string& path);
+
 // The folder holding the sample folders, and the demo media folder: under
 // share/velmo beside the bin folder of an installed program, else the
 // ones of this build.
