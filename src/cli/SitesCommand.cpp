@@ -9,13 +9,13 @@
 #include "SampleCheck.h"
 #include "base/CodePage.h"
 #include "cli/CliSupport.h"
+#include "cli/ParseRunner.h"
 #include "sites/Sites.h"
 
 namespace velmo::cli {
 namespace {
 
 constexpr int kExitCheckFailed = 1;
-constexpr int kExitNoSite = 2;
 
 int SiteArg(const std::string& arg) {
     const int n = ParseInt(arg, "N");
