@@ -17,7 +17,9 @@ BlockOutcome MeipaiBlock(ParseRun& run, const RuleValues& v) {
     const Text& pattern = v.TextOf("pattern");
     run.regex.RegexCreate(pattern, page);
     int n = run.regex.MatchCount();
-    run.Trace("pattern " + run.TraceText(pattern) + ": " + (n ? std::to_string(n) + " matches" : std::string("nothing")));
+    // The line is built only when a trace listens.
+    if (run.hooks.Trace)
+        run.Trace("pattern " + run.TraceText(pattern) + ": " + (n ? std::to_string(n) + " matches" : std::string("nothing")));
     // Group 1 is the id, group 2 the encoded video address.
     for (int i = 1; i <= n; ++i) {
         Text id = run.regex.SubMatchText(i, 1);
