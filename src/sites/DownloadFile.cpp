@@ -15,15 +15,11 @@
 #include "base/CodePage.h"
 #include "base/Ascii.h"
 #include "platform/PartFile.h"
+#include "sites/Environment.h"
 
 namespace velmo {
 
 namespace {
-
-std::string EnvOrEmpty(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
 
 std::string HomeFolder() {
     std::string home = EnvOrEmpty("HOME");

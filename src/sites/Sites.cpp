@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "base/Ascii.h"
+#include "sites/Environment.h"
 #include "sites/SiteFile.h"
 
 namespace velmo {
@@ -68,11 +69,6 @@ const Table& BuiltIn() {
 Table& Effective() {
     static Table table = BuiltIn();
     return table;
-}
-
-std::string EnvOrEmpty(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
 }
 
 // The site an override file's name gives: "NN.toml" or "NN-anything.toml".
