@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "SiteTestSupport.h"
+#include "base/Ascii.h"
 #include "support/CliRunner.h"
 #include "loopback/RawHttpServer.h"
 
@@ -648,9 +649,7 @@ TEST_F(GetCli, EveryBatchLineIsJsonWhateverItsBytes) {
         }
         EXPECT_NE(lines[6].find("\"status\":2}"), std::string::npos) << lines[6];
         if (!get) continue;
-        std::string hex;
-        for (unsigned char c : folder + "/t.mp3") hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
-        EXPECT_NE(lines[1].find("\"path_hex\":\"" + hex + "\""), std::string::npos) << lines[1];
+        EXPECT_NE(lines[1].find("\"path_hex\":\"" + HexOf(folder + "/t.mp3") + "\""), std::string::npos) << lines[1];
         EXPECT_TRUE(fs::is_regular_file(folder + "/t.mp3"));
     }
 }
