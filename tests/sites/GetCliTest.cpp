@@ -178,8 +178,7 @@ protected:
     static std::string YaotingPage() { return Http(hosts::YaotingSite) + "/play/t.html"; }
     // Sends the 要听舞曲网 media host to a fixture server, every other host to the demo.
     std::vector<std::string> MediaHostTo(const velmo::test::RawHttpServer& media) {
-        return {"VELMO_CONNECT_TO=" + std::string(hosts::YaotingMedia) + ":80:127.0.0.1:" +
-                std::to_string(media.Port()) + "," + Demo().ConnectTo()};
+        return {"VELMO_CONNECT_TO=" + ConnectHostTo(hosts::YaotingMedia, media.Port())};
     }
 
     std::string out_;

@@ -187,11 +187,7 @@ TEST_F(SiteTest, SilentNoticeHostCostsOneWaitForTwoParses) {
     test::RawHttpServer silent([](const test::RecordedRequest&) {
         return test::Reply().Send("", 60000);
     });
-    setenv("VELMO_CONNECT_TO",
-           (std::string(hosts::UpdateBlog) + ":80:127.0.0.1:" + std::to_string(silent.Port()) + "," +
-            Demo().ConnectTo())
-               .c_str(),
-           1);
+    setenv("VELMO_CONNECT_TO", ConnectHostTo(hosts::UpdateBlog, silent.Port()).c_str(), 1);
     TransferLimits old = CurrentTransferLimits(), shorter = old;
     shorter.pageDeadlineMs = 1000;
     SetTransferLimits(shorter);

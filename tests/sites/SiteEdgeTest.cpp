@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "SiteTestSupport.h"
@@ -200,20 +199,13 @@ class QingfengDownload : public SiteTest {
 protected:
     void SetUp() override {
         SiteTest::SetUp();
-        std::ofstream(downloads_ + "/144459.mp4", std::ios::binary) << kGood;
+        WriteEarlierQingfengFile();
     }
     // Sends the media host to port, every other host to the demo server.
     std::unique_ptr<RunRecord> ParseWithMediaAt(int port) {
-        test::ScopedEnv env("VELMO_CONNECT_TO", std::string(hosts::QingfengMedia) + ":80:127.0.0.1:" +
-                                                    std::to_string(port) + "," + Demo().ConnectTo());
+        test::ScopedEnv env("VELMO_CONNECT_TO", ConnectHostTo(hosts::QingfengMedia, port));
         return ParseSite(5, "144459");
     }
-    std::string File() {
-        std::ifstream in(downloads_ + "/144459.mp4", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    static constexpr const char* kGood = "a complete media file of an earlier run";
 };
 
 TEST_F(QingfengDownload, ThatFailsLeavesTheFileAndSaysSo) {
@@ -236,7 +228,7 @@ TEST_F(QingfengDownload, ThatFailsLeavesTheFileAndSaysSo) {
         test::RawHttpServer media([&](const test::RecordedRequest&) { return c.reply; });
         auto run = ParseWithMediaAt(media.Port());
         EXPECT_EQ(media.RequestCount(), 1u) << c.what;
-        EXPECT_EQ(File(), kGood) << c.what;
+        EXPECT_EQ(QingfengFile(), kEarlierRun) << c.what;
         EXPECT_EQ(DownloadedFiles(), std::vector<std::string>{"144459.mp4"}) << c.what;  // no temporary left
         EXPECT_TRUE(run->files.empty()) << c.what;
         ASSERT_EQ(run->desktop.Messages().size(), 1u) << c.what;
@@ -245,7 +237,7 @@ TEST_F(QingfengDownload, ThatFailsLeavesTheFileAndSaysSo) {
     }
     // The media host unreachable.
     auto run = ParseWithMediaAt(ClosedPort());
-    EXPECT_EQ(File(), kGood);
+    EXPECT_EQ(QingfengFile(), kEarlierRun);
     ASSERT_EQ(run->desktop.Messages().size(), 1u);
     EXPECT_NE(Utf8FromGbk(run->desktop.Messages()[0].text.view()).find("下载失败"), std::string::npos);
 }
@@ -253,7 +245,7 @@ TEST_F(QingfengDownload, ThatFailsLeavesTheFileAndSaysSo) {
 TEST_F(QingfengDownload, AnEmptyAnswerStillWritesTheEmptyFile) {
     test::RawHttpServer media([](const test::RecordedRequest&) { return test::Respond(200, {}, ""); });
     auto run = ParseWithMediaAt(media.Port());
-    EXPECT_EQ(File(), "");
+    EXPECT_EQ(QingfengFile(), "");
     EXPECT_EQ(DownloadedFiles(), std::vector<std::string>{"144459.mp4"});
     EXPECT_TRUE(run->desktop.Messages().empty());
     EXPECT_EQ(run->files.size(), 1u);
@@ -271,7 +263,7 @@ TEST_F(QingfengDownload, AFileOfManyPiecesArrivesByteForByte) {
     });
     auto run = ParseWithMediaAt(media.Port());
     EXPECT_TRUE(run->desktop.Messages().empty());
-    EXPECT_TRUE(File() == bytes);
+    EXPECT_TRUE(QingfengFile() == bytes);
     EXPECT_EQ(DownloadedFiles(), std::vector<std::string>{"144459.mp4"});
     EXPECT_EQ(run->files, std::vector<std::string>{downloads_ + "/144459.mp4"});
     EXPECT_EQ(run->Result(), demo::Samples()[5].expected);

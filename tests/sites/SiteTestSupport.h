@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -79,6 +81,12 @@ inline std::unique_ptr<RunRecord> ParseSite(int site, const std::string& input) 
 
 inline std::string Http(const char* host) { return std::string("http://") + host; }
 
+// A VELMO_CONNECT_TO value that sends the host (port 80) to a loopback port
+// and every other host to the demo server.
+inline std::string ConnectHostTo(const char* host, int port) {
+    return std::string(host) + ":80:127.0.0.1:" + std::to_string(port) + "," + Demo().ConnectTo();
+}
+
 inline std::string NoticeAddress() { return Http(hosts::UpdateBlog) + hosts::UpdatePagePath; }
 
 class SiteTest : public ::testing::Test {
@@ -115,6 +123,15 @@ protected:
         demo::RawResponse r;
         r.body = std::move(body);
         Sites().Override(host, path, std::move(r));
+    }
+    // The file site 5's download of code 144459 saves, and what a good file
+    // of an earlier run there holds: a failed download must leave it be.
+    static constexpr const char* kEarlierRun = "a complete media file of an earlier run";
+    std::string QingfengFilePath() const { return downloads_ + "/144459.mp4"; }
+    void WriteEarlierQingfengFile() { std::ofstream(QingfengFilePath(), std::ios::binary) << kEarlierRun; }
+    std::string QingfengFile() const {
+        std::ifstream in(QingfengFilePath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::vector<std::string> DownloadedFiles() {
         std::vector<std::string> names;

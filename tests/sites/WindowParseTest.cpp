@@ -10,13 +10,10 @@
 
 #include <QDialog>
 #include <QProgressBar>
-#include <QTest>
 
 #include <chrono>
 #include <deque>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "SiteTestSupport.h"
 #include "app/MainWindow.h"
@@ -159,9 +156,7 @@ protected:
             r.Send(test::MakeResponse(200, "OK", {"Content-Type: text/html"}, "<html>slow</html>"), 150);
             return r;
         });
-        env_ = std::make_unique<test::ScopedEnv>(
-            "VELMO_CONNECT_TO", std::string(hosts::DjhaihaiSite) + ":80:127.0.0.1:" +
-                                    std::to_string(slow_->Port()) + "," + Demo().ConnectTo());
+        env_ = std::make_unique<test::ScopedEnv>("VELMO_CONNECT_TO", ConnectHostTo(hosts::DjhaihaiSite, slow_->Port()));
         handled = 0;
         deepest = 0;
         storm.clear();
@@ -244,7 +239,7 @@ class QingfengInTheWindow : public WindowParse {
 protected:
     void SetUp() override {
         WindowParse::SetUp();
-        std::ofstream(downloads_ + "/144459.mp4", std::ios::binary) << kGood;
+        WriteEarlierQingfengFile();
     }
     // The media, its length announced, in `parts` pieces `gapMs` apart.
     void ServeMedia(const std::string& bytes, int parts, int gapMs) {
@@ -257,22 +252,13 @@ protected:
                 r.Send(bytes.substr(i * part, i == parts - 1 ? std::string::npos : part), gapMs);
             return r;
         });
-        env_ = std::make_unique<test::ScopedEnv>("VELMO_CONNECT_TO", std::string(hosts::QingfengMedia) +
-                                                                          ":80:127.0.0.1:" +
-                                                                          std::to_string(media_->Port()) + "," +
-                                                                          Demo().ConnectTo());
+        env_ = std::make_unique<test::ScopedEnv>("VELMO_CONNECT_TO", ConnectHostTo(hosts::QingfengMedia, media_->Port()));
     }
     void TearDown() override {
         env_.reset();
         media_.reset();
         WindowParse::TearDown();
     }
-    std::string File() {
-        std::ifstream in(downloads_ + "/144459.mp4", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    static constexpr const char* kGood = "a complete media file of an earlier run";
     std::unique_ptr<test::RawHttpServer> media_;
     std::unique_ptr<test::ScopedEnv> env_;
 };
@@ -295,7 +281,7 @@ TEST_F(QingfengInTheWindow, ASlowDownloadShowsItsProgressAndLandsWholeAFastOneSh
             EXPECT_TRUE(watch.bytes.endsWith(QStringLiteral(" / 3.0 MB"))) << watch.bytes.toStdString();
         }
         EXPECT_TRUE(desktop.Messages().empty());
-        EXPECT_TRUE(File() == bytes);
+        EXPECT_TRUE(QingfengFile() == bytes);
         EXPECT_EQ(DownloadedFiles(), std::vector<std::string>{"144459.mp4"});
         EXPECT_EQ(Utf8FromGbk(w.GetText(controls::Result).view()), demo::Samples()[5].expected);
     }
@@ -327,7 +313,7 @@ TEST_F(QingfengInTheWindow, EscapeCancelsTheDownloadAndTheGoodFileStays) {
     ASSERT_EQ(desktop.Messages().size(), 1u);
     EXPECT_NE(Utf8FromGbk(desktop.Messages()[0].text.view()).find("下载失败"), std::string::npos);
     EXPECT_EQ(Utf8FromGbk(w.GetText(controls::Result).view()), demo::Samples()[5].expected);
-    EXPECT_EQ(File(), kGood);
+    EXPECT_EQ(QingfengFile(), kEarlierRun);
     EXPECT_EQ(DownloadedFiles(), std::vector<std::string>{"144459.mp4"});
 }
 
