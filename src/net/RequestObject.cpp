@@ -45,11 +45,8 @@ void RequestObject::Open(const Text& verb, const Text& url, bool async) {
     rawHeaders_.clear();
     auto cracked = CrackUrl(url, PathlessQuery::Kept);
     if (!cracked) return;
-    request_ = HttpRequest();
-    request_.https = cracked->https;
-    request_.host = cracked->host;
-    request_.port = cracked->port;
-    request_.path = cracked->path;
+    // RequestFor's default time-outs give way to timeouts_ when Send runs.
+    request_ = RequestFor(*cracked);
     request_.verb = verb.str();
     opened_ = true;
 }
