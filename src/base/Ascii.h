@@ -1,10 +1,11 @@
-// ASCII helpers over byte strings: letter case, hexadecimal digits and
-// blanks. Only the 26 ASCII letters change case, whatever the locale, so
+// ASCII helpers over byte strings: letter case, hexadecimal digits,
+// blanks and comma-separated lists. Only the 26 ASCII letters change case, whatever the locale, so
 // GBK and UTF-8 bytes above 0x7F pass through as they are.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmo {
 
@@ -57,6 +58,20 @@ constexpr std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
+}
+
+// The items of a comma-separated list, each without its surrounding blanks
+// (as TrimBlanks); empty items are left out.
+inline std::vector<std::string_view> ListItems(std::string_view list) {
+    std::vector<std::string_view> items;
+    while (true) {
+        const size_t comma = list.find(',');
+        std::string_view item = TrimBlanks(list.substr(0, comma));
+        if (!item.empty()) items.push_back(item);
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return items;
 }
 
 }  // namespace velmo

@@ -11,22 +11,13 @@ std::vector<std::string> DisabledProgIds() {
     std::vector<std::string> out;
     const char* env = std::getenv("VELMO_DISABLE_PROGIDS");
     if (!env) return out;
-    std::string_view rest(env);
-    while (true) {
-        const size_t comma = rest.find(',');
-        std::string_view name = TrimBlanks(rest.substr(0, comma));
-        if (!name.empty()) out.emplace_back(name);
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
-    }
+    for (std::string_view name : ListItems(env)) out.emplace_back(name);
     return out;
 }
 
 bool ProgIdSwitchedOff(std::string_view progId) {
-    const std::string key = AsciiLower(progId);
-    for (const std::string& off : DisabledProgIds()) {
-        if (AsciiLower(off) == key) return true;
-    }
+    for (const std::string& off : DisabledProgIds())
+        if (AsciiEqualNoCase(off, progId)) return true;
     return false;
 }
 

@@ -9,16 +9,10 @@ namespace velmo {
 
 std::vector<std::string> ParseConnectTo(std::string_view list) {
     std::vector<std::string> entries;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t comma = list.find(',', start);
-        if (comma == std::string_view::npos) comma = list.size();
-        std::string_view item = TrimBlanks(list.substr(start, comma - start));
+    for (std::string_view item : ListItems(list)) {
         // An entry with a line break would be rejected by libcurl anyway;
         // dropping it keeps a bad variable from breaking every request.
-        if (!item.empty() && item.find_first_of("\r\n") == std::string_view::npos)
-            entries.emplace_back(item);
-        start = comma + 1;
+        if (item.find_first_of("\r\n") == std::string_view::npos) entries.emplace_back(item);
     }
     return entries;
 }

@@ -31,14 +31,9 @@ std::string_view BareHost(std::string_view host) {
 
 bool NoProxyCovers(std::string_view list, std::string_view host) {
     host = BareHost(host);
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t comma = list.find(',', start);
-        if (comma == std::string_view::npos) comma = list.size();
-        std::string_view entry = TrimBlanks(list.substr(start, comma - start));
-        start = comma + 1;
+    for (std::string_view entry : ListItems(list)) {
         if (entry == "*") return true;
-        if (!entry.empty() && entry.front() == '.') entry.remove_prefix(1);
+        if (entry.front() == '.') entry.remove_prefix(1);
         entry = BareHost(entry);
         if (entry.empty()) continue;
         if (AsciiEqualNoCase(entry, host)) return true;
