@@ -64,7 +64,7 @@ struct ContentRange {
 };
 
 std::optional<ContentRange> ParseContentRange(std::string_view v) {
-    if (AsciiLower(v.substr(0, 6)) != "bytes ") return std::nullopt;
+    if (!AsciiStartsWithNoCase(v, "bytes ")) return std::nullopt;
     v.remove_prefix(6);
     size_t slash = v.find('/');
     if (slash == std::string_view::npos) return std::nullopt;
@@ -110,7 +110,7 @@ NamePlan PlanName(const MediaDownloadRequest& r) {
     plan.ext = FileExtension(fromAddress);
     std::string title = r.title;
     if (!plan.ext.empty() && title.size() > plan.ext.size() &&
-        AsciiLower(std::string_view(title).substr(title.size() - plan.ext.size())) == plan.ext)
+        AsciiEqualNoCase(std::string_view(title).substr(title.size() - plan.ext.size()), plan.ext))
         title.resize(title.size() - plan.ext.size());
     plan.stem = SafeFileName(title);
     if (plan.stem.empty())

@@ -163,7 +163,7 @@ std::optional<std::string> LocationOf(std::string_view block) { return HeaderVal
 bool IsDowngrade(const Transfer& t) {
     char* current = nullptr;
     if (curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current) return true;
-    if (!AsciiEqualNoCase(std::string_view(current).substr(0, 8), "https://")) return false;
+    if (!AsciiStartsWithNoCase(current, "https://")) return false;
     std::optional<std::string> location = LocationOf(t.response->headers);
     if (!location || location->empty()) return false;  // nothing libcurl would follow
     CURLU* u = curl_url();

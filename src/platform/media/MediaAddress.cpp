@@ -79,10 +79,10 @@ bool MediaAddressAllowed(std::string_view address) {
     for (unsigned char c : address)
         if (c <= 0x20 || c == 0x7f) return false;
     size_t rest = 0;
-    const std::string scheme = AsciiLower(Scheme(address, rest));
+    const std::string_view scheme = Scheme(address, rest);
     static const std::array<const char*, 12> allowed = {"http",   "https", "rtmp", "rtmps", "rtmpt", "rtmpe",
                                                         "rtmpte", "rtmpts", "rtsp", "mms",   "mmsh",  "mmst"};
-    if (std::find_if(allowed.begin(), allowed.end(), [&](const char* s) { return scheme == s; }) == allowed.end())
+    if (std::find_if(allowed.begin(), allowed.end(), [&](const char* s) { return AsciiEqualNoCase(scheme, s); }) == allowed.end())
         return false;
     std::string_view after = address.substr(rest);
     std::string_view authority = after.substr(0, after.find_first_of("/?#"));
@@ -92,13 +92,13 @@ bool MediaAddressAllowed(std::string_view address) {
 
 bool MediaAddressIsHttps(std::string_view address) {
     size_t rest = 0;
-    return AsciiLower(Scheme(address, rest)) == "https";
+    return AsciiEqualNoCase(Scheme(address, rest), "https");
 }
 
 MediaTarget RewriteForConnectTo(const std::string& address, const std::vector<std::string>& entries) {
     MediaTarget target{address, ""};
     size_t rest = 0;
-    if (AsciiLower(Scheme(address, rest)) != "http") return target;
+    if (!AsciiEqualNoCase(Scheme(address, rest), "http")) return target;
     std::string_view after = std::string_view(address).substr(rest);
     size_t end = after.find_first_of("/?#");
     std::string_view authority = after.substr(0, end);
@@ -109,7 +109,7 @@ MediaTarget RewriteForConnectTo(const std::string& address, const std::vector<st
     for (const std::string& entry : entries) {
         std::vector<std::string> p = SplitEntry(entry);
         if (p.size() != 4) continue;
-        if (!p[0].empty() && AsciiLower(p[0]) != AsciiLower(a.host)) continue;
+        if (!p[0].empty() && !AsciiEqualNoCase(p[0], a.host)) continue;
         if (!p[1].empty() && p[1] != port) continue;
         const std::string toHost = p[2].empty() ? a.host : p[2];
         const std::string toPort = p[3].empty() ? port : p[3];
@@ -124,15 +124,16 @@ MediaTarget RewriteForConnectTo(const std::string& address, const std::vector<st
 
 std::optional<std::string> MediaProxy(std::string_view address) {
     size_t rest = 0;
-    const std::string scheme = AsciiLower(Scheme(address, rest));
-    if (scheme != "http" && scheme != "https") return std::nullopt;
+    const std::string_view scheme = Scheme(address, rest);
+    const bool https = AsciiEqualNoCase(scheme, "https");
+    if (!https && !AsciiEqualNoCase(scheme, "http")) return std::nullopt;
     std::string_view after = address.substr(rest);
     Authority a;
     if (!ParseAuthority(after.substr(0, after.find_first_of("/?#")), a)) return std::nullopt;
-    std::optional<std::string> proxy = EnvironmentProxy(scheme == "https", a.host);
+    std::optional<std::string> proxy = EnvironmentProxy(https, a.host);
     if (!proxy) return std::nullopt;
     if (proxy->find("://") == std::string::npos) return "http://" + *proxy;
-    if (AsciiLower(proxy->substr(0, 7)) != "http://") return std::nullopt;
+    if (!AsciiStartsWithNoCase(*proxy, "http://")) return std::nullopt;
     return proxy;
 }
 
