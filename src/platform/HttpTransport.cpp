@@ -151,10 +151,6 @@ struct Transfer {
     void Touch() { lastActivity = std::chrono::steady_clock::now(); }
 };
 
-// The value of the first "Location:" line of a header block, trimmed, the
-// line libcurl follows.
-std::optional<std::string> LocationOf(std::string_view block) { return HeaderValue(block, "Location"); }
-
 // Whether the redirect the block just closed would lead from https down to
 // plain http. Followed redirects are checked hop by hop here, so a page
 // reached over TLS is never handed to a plaintext server, however the chain
@@ -164,7 +160,8 @@ bool IsDowngrade(const Transfer& t) {
     char* current = nullptr;
     if (curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current) return true;
     if (!AsciiStartsWithNoCase(current, "https://")) return false;
-    std::optional<std::string> location = LocationOf(t.response->headers);
+    // The first "Location:" line of the block is the one libcurl follows.
+    std::optional<std::string> location = HeaderValue(t.response->headers, "Location");
     if (!location || location->empty()) return false;  // nothing libcurl would follow
     CURLU* u = curl_url();
     bool secure = false;
