@@ -88,6 +88,11 @@ Text OneLine(const Text& value) {
     return Text(std::move(s));
 }
 
+void ApplyProxyOption(HttpRequest& req, const std::optional<Text>& proxy) {
+    if (proxy && !proxy->empty()) req.proxy = req.https ? proxy->str() : "http=" + proxy->str();
+    req.environmentProxy = !proxy;
+}
+
 long SecondsToMs(long long seconds) {
     if (seconds <= 0) return 0;
     if (seconds > INT_MAX / 1000) return INT_MAX;

@@ -42,6 +42,12 @@ HttpMethod MethodFor(const std::optional<HttpMethod>& method, KnownMethods known
 // "GET", "POST", "HEAD" or "PUT".
 const char* VerbOf(HttpMethod method);
 
+// The caller's Proxy option on a request whose scheme is set: a proxy given
+// is used as is for https and for plain http only ("http=...") otherwise; a
+// Proxy given, even empty, is the caller's choice and keeps the environment's
+// proxy out; an absent one leaves the environment's proxy in.
+void ApplyProxyOption(HttpRequest& req, const std::optional<Text>& proxy);
+
 // A value that goes into one header line: CR and LF become spaces, so a
 // caller's value can never start a line of its own.
 Text OneLine(const Text& value);

@@ -69,9 +69,7 @@ Bytes HttpInetFetch(const Text& Url, RequestOptions& o) {
     req.path = UrlPath(Url).str();
     req.verb = VerbOf(method);
     req.userAgent = InetAgent(headers).str();
-    Text proxy = o.Proxy.value_or(Text());
-    if (!proxy.empty()) req.proxy = https ? proxy.str() : "http=" + proxy.str();
-    req.environmentProxy = !o.Proxy;  // a Proxy given, even empty, is the caller's choice
+    ApplyProxyOption(req, o.Proxy);
     // Session, connection and request must open before anything is written.
     if (!HttpAvailable() || HttpCheck(req) != HttpFailure::None) return Bytes();
 

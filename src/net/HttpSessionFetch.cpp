@@ -81,9 +81,7 @@ Text ConvertPage(RegexObject& regex, std::string& body) {
 HttpRequest SessionRequest(const CrackedUrl& url, const RequestOptions& o) {
     HttpRequest req = RequestFor(url);
     req.verb = VerbOf(MethodFor(o.Method, KnownMethods::WithPut));
-    Text proxy = o.Proxy.value_or(Text());
-    if (!proxy.empty()) req.proxy = url.https ? proxy.str() : "http=" + proxy.str();
-    req.environmentProxy = !o.Proxy;  // a Proxy given, even empty, is the caller's choice
+    ApplyProxyOption(req, o.Proxy);
     long t = o.TimeoutSeconds.value_or(0) > 0 ? SecondsToMs(*o.TimeoutSeconds)
                                                 : limits::kSessionStageTimeoutMs;
     req.timeouts = {t, t, t, t};
