@@ -461,11 +461,19 @@ bool Download::Run(MediaDownloadResult& out) {
     return false;
 }
 
+// The full path of a file name in the download folder.
+using PathOf = std::function<std::string(const std::string&)>;
+
+// A file a finished run saved: its path and its length in bytes.
+struct FinishedFile {
+    std::string path;
+    uint64_t bytes = 0;
+};
+
 // With resume and no part left: the file a finished run of this address
 // saved, when it is there whole (its record names the address, and its
 // length is the total).
-std::optional<std::string> FinishedEarlier(const MediaDownloadRequest& r, const NamePlan& plan,
-                                           const std::function<std::string(const std::string&)>& pathOf) {
+std::optional<FinishedFile> FinishedEarlier(const MediaDownloadRequest& r, const NamePlan& plan, const PathOf& pathOf) {
     for (int n = 1; n <= kMaxNumber; ++n) {
         const std::string path = pathOf(plan.Name(n, plan.ext));
         int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -479,7 +487,7 @@ std::optional<std::string> FinishedEarlier(const MediaDownloadRequest& r, const 
                      record->address == r.address.view() && record->total &&
                      *record->total == static_cast<uint64_t>(st.st_size);
         close(fd);
-        if (whole) return path;
+        if (whole) return FinishedFile{path, *record->total};
     }
     return std::nullopt;
 }
@@ -560,26 +568,22 @@ std::string ExtensionForContentType(std::string_view contentType) {
 
 namespace {
 
-using PathOf = std::function<std::string(const std::string&)>;
-
 // The result for a file a finished run of this address saved earlier.
-MediaDownloadResult AlreadyComplete(const std::string& path) {
+MediaDownloadResult AlreadyComplete(const FinishedFile& file) {
     MediaDownloadResult out;
-    struct stat st{};
-    out.ok = out.alreadyComplete = out.resumed = stat(path.c_str(), &st) == 0;
-    out.path = path;
-    out.bytes = static_cast<uint64_t>(st.st_size);
-    if (!out.ok) out.error = "cannot read " + path + ": " + std::strerror(errno);
+    out.ok = out.alreadyComplete = out.resumed = true;
+    out.path = file.path;
+    out.bytes = file.bytes;
     return out;
 }
 
 // Opens the part file to write and returns the number of its name: with
 // resume the first free name whose ".part" is there, else the first free
 // name at all. With resume and no part left, a finished file of this
-// address ends the search: `earlier` gets its path. 0 when no part was
+// address ends the search: `earlier` gets it. 0 when no part was
 // opened; `error` then says why, or is empty when every name was taken.
 int OpenPart(const MediaDownloadRequest& r, const NamePlan& plan, const PathOf& pathOf, PartFile& part,
-             std::optional<std::string>& earlier, std::string& error) {
+             std::optional<FinishedFile>& earlier, std::string& error) {
     for (int pass = r.resume ? 0 : 1; pass < 2; ++pass) {
         if (pass == 1 && r.resume) {
             earlier = FinishedEarlier(r, plan, pathOf);
@@ -650,7 +654,7 @@ MediaDownloadResult DownloadMedia(const MediaDownloadRequest& r) {
     const PathOf pathOf = [&folder](const std::string& name) { return folder + "/" + name; };
 
     PartFile part;
-    std::optional<std::string> earlier;
+    std::optional<FinishedFile> earlier;
     const int number = OpenPart(r, plan, pathOf, part, earlier, out.error);
     if (earlier) return AlreadyComplete(*earlier);
     if (!number) {
