@@ -22,7 +22,7 @@ const char* CanonicalName(const char* name) {
     return name;
 }
 
-bool IsUtf8(const char* name) {
+bool IsUtf8Name(const char* name) {
     return strcasecmp(name, "UTF-8") == 0 || strcasecmp(name, "UTF8") == 0;
 }
 
@@ -61,8 +61,18 @@ size_t Utf8SequenceLength(const unsigned char* p, size_t n, size_t* bad) {
     return 0;
 }
 
+bool IsUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        size_t bad = 0;
+        const size_t n = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(s.data() + i), s.size() - i, &bad);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 std::optional<std::string> ConvertCharset(std::string_view in, const char* from, const char* to) {
-    const bool fromUtf8 = IsUtf8(from);
+    const bool fromUtf8 = IsUtf8Name(from);
     iconv_t cd = iconv_open(CanonicalName(to), CanonicalName(from));
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
     std::string out;

@@ -22,6 +22,9 @@ std::optional<std::string> ConvertCharset(std::string_view in, const char* from,
 // there are not one; *bad then gets the length of the maximal ill-formed part.
 size_t Utf8SequenceLength(const unsigned char* p, size_t n, size_t* bad);
 
+// Whether all of s is well-formed UTF-8 (the empty string is).
+bool IsUtf8(std::string_view s);
+
 // Appends the UTF-8 bytes of one code point. Surrogates and values past
 // U+10FFFF are the caller's to refuse: they are encoded as they come.
 void AppendUtf8(std::string& out, char32_t c);

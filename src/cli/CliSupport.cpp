@@ -191,12 +191,6 @@ void AppendHexBytes(std::string& out, std::string_view bytes, const char* prefix
 
 }  // namespace
 
-bool IsUtf8(std::string_view s) {
-    bool ok = true;
-    ForEachCharacter(s, [&ok](std::string_view, bool broken) { ok = ok && !broken; });
-    return ok;
-}
-
 std::string JsonString(std::string_view s) {
     std::string out = "\"";
     ForEachCharacter(s, [&out](std::string_view ch, bool broken) {

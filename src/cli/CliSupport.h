@@ -65,7 +65,6 @@ Text ArgText(const std::string& arg, const CommonOptions& o);
 // UTF-8 as the text \xHH. A field meant to carry exact bytes comes with a
 // "_hex" companion where they are not UTF-8.
 std::string JsonString(std::string_view utf8);
-bool IsUtf8(std::string_view s);
 // Text that came from a server or a page, made safe for a terminal or a
 // log: control bytes (C0 but tab and line feed, DEL, C1) and bytes that are
 // no UTF-8 shown as \xHH, so no escape sequence reaches the terminal.

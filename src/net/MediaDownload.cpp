@@ -38,16 +38,6 @@ std::string CutUtf8(std::string_view s, size_t maxBytes) {
     return std::string(s.substr(0, end));
 }
 
-bool IsValidUtf8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        size_t bad = 0;
-        size_t n = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(s.data() + i), s.size() - i, &bad);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 std::optional<uint64_t> ParseCount(std::string_view s) {
     if (s.empty() || s.size() > 19) return std::nullopt;
     uint64_t v = 0;
@@ -535,7 +525,7 @@ std::string AddressFileName(const Text& address) {
     if (slash == std::string_view::npos) return {};  // only a host
     std::string_view name = path.substr(path.rfind('/') + 1);
     std::string decoded = PercentDecodeBytes(name, PercentEscapes::ValidOnly);
-    return IsValidUtf8(decoded) ? decoded : std::string(name);
+    return IsUtf8(decoded) ? decoded : std::string(name);
 }
 
 std::string FileExtension(std::string_view name) {

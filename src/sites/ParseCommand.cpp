@@ -97,16 +97,6 @@ namespace {
 
 constexpr size_t kTraceTextBytes = 200;
 
-bool IsUtf8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        size_t bad = 0;
-        const size_t n = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(s.data() + i), s.size() - i, &bad);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 // A text for the trace: quoted, on one line, UTF-8. Markers and pages are
 // GBK or, for a site read as UTF-8, UTF-8 already; a long find is cut.
 std::string TraceQuoted(const Text& t) {
