@@ -34,6 +34,48 @@ struct CompileContextDeleter {
     void operator()(pcre2_compile_context* c) const { pcre2_compile_context_free(c); }
 };
 
+using CompiledCode = std::unique_ptr<pcre2_code, CodeDeleter>;
+using CompileContext = std::unique_ptr<pcre2_compile_context, CompileContextDeleter>;
+
+// The options of every compile, the search's and the site-file check's:
+// JavaScript-like behaviour ("\w", "\d", "\b" stay ASCII (no UCP), "$"
+// without multiline only at the very end, "\uhhhh" escapes, an unset back
+// reference matches the empty text, "[]" and "[^]" allowed), with the letter
+// case and multiline choices of RegexCreate.
+uint32_t PatternOptions(bool caseSensitive, bool multiline) {
+    uint32_t options =
+        PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS;
+    if (!caseSensitive) options |= PCRE2_CASELESS;
+    if (multiline) options |= PCRE2_MULTILINE;
+    return options;
+}
+
+// The compile context of every compile: a dot stops at CR and LF, and in
+// multiline mode "^" and "$" work at them; a pattern longer than the limit
+// is refused. Null when out of memory.
+CompileContext MakeCompileContext() {
+    CompileContext cc(pcre2_compile_context_create(nullptr));
+    if (!cc) return cc;
+    pcre2_set_newline(cc.get(), PCRE2_NEWLINE_ANYCRLF);
+    pcre2_set_max_pattern_length(cc.get(), regex_limits::kMaxPatternBytes);
+    return cc;
+}
+
+// Compiles a UTF-8 pattern; null on failure, with the error code and the
+// offset where it was found.
+CompiledCode CompileUtf8(const std::string& source, uint32_t options, pcre2_compile_context* cc, int& error,
+                         PCRE2_SIZE& errorAt) {
+    return CompiledCode(
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), options, &error, &errorAt, cc));
+}
+
+// The number of capturing groups of a compiled pattern.
+uint32_t CaptureCount(const pcre2_code* code) {
+    uint32_t n = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &n);
+    return n;
+}
+
 // The clock the callout watches, and how many callouts pass between looks.
 struct SearchBudget {
     std::chrono::steady_clock::time_point deadline;
@@ -68,7 +110,7 @@ struct RegexObject::State {
     Text pattern;
     bool ignoreCase = true;
     bool global = true;
-    std::unique_ptr<pcre2_code, CodeDeleter> code;
+    CompiledCode code;
     uint32_t calloutStride = 1;  // 1 with the start guard, more with callouts at every item
     bool executed = false;  // the match collection exists
     int groups = 0;
@@ -99,29 +141,15 @@ size_t Utf8CharLength(const std::string& s, size_t at) {
 }  // namespace
 
 bool RegexObject::State::Compile(const Text& gbkPattern, bool caseSensitive, bool multiline) {
-    // JavaScript-like behaviour: "\w", "\d", "\b" stay ASCII (no UCP), "$"
-    // without multiline only at the very end, "\uhhhh" escapes, an unset
-    // back reference matches the empty text, "[]" and "[^]" allowed. A dot
-    // stops at CR and LF, and in multiline mode "^" and "$" work at them.
-    uint32_t options = PCRE2_UTF | PCRE2_NO_UTF_CHECK | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_BSUX |
-                       PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS;
-    if (!caseSensitive) options |= PCRE2_CASELESS;
-    if (multiline) options |= PCRE2_MULTILINE;
-    std::unique_ptr<pcre2_compile_context, CompileContextDeleter> cc(pcre2_compile_context_create(nullptr));
+    // The converted pattern is well-formed UTF-8: the engine need not check it.
+    const uint32_t options = PatternOptions(caseSensitive, multiline) | PCRE2_NO_UTF_CHECK;
+    CompileContext cc = MakeCompileContext();
     if (!cc) return false;
-    pcre2_set_newline(cc.get(), PCRE2_NEWLINE_ANYCRLF);
-    pcre2_set_max_pattern_length(cc.get(), regex_limits::kMaxPatternBytes);
     std::string utf8 = script::GbkToUtf8(gbkPattern.view());
     auto compile = [&](const std::string& source, uint32_t extra) {
         int error = 0;
         PCRE2_SIZE errorAt = 0;
-        return std::unique_ptr<pcre2_code, CodeDeleter>(pcre2_compile(
-            reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), options | extra, &error, &errorAt, cc.get()));
-    };
-    auto captureCount = [](const pcre2_code* c) {
-        uint32_t n = 0;
-        pcre2_pattern_info(c, PCRE2_INFO_CAPTURECOUNT, &n);
-        return n;
+        return CompileUtf8(source, options | extra, cc.get(), error, errorAt);
     };
     // The pattern as written decides whether it is valid and how many groups
     // it has. It is then searched as "(?C255)(?:pattern\E)": the same
@@ -130,9 +158,9 @@ bool RegexObject::State::Compile(const Text& gbkPattern, bool caseSensitive, boo
     // end) is searched with a callout before every item instead.
     code = compile(utf8, 0);
     if (!code) return false;
-    const uint32_t captures = captureCount(code.get());
+    const uint32_t captures = CaptureCount(code.get());
     auto guarded = compile(kGuardPrefix + utf8 + kGuardSuffix, 0);
-    if (guarded && captureCount(guarded.get()) == captures) {
+    if (guarded && CaptureCount(guarded.get()) == captures) {
         code = std::move(guarded);
         calloutStride = 1;
     } else {
@@ -314,25 +342,19 @@ int RegexObject::SubMatchCount() const {
 std::optional<std::string> RegexCompileError(const Text& gbkPattern, int* groups) {
     // The options RegexCreate compiles with by default (case ignored,
     // multiline); the guard it wraps a pattern in changes neither.
-    const uint32_t options = PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF |
-                             PCRE2_ALLOW_EMPTY_CLASS | PCRE2_CASELESS | PCRE2_MULTILINE;
-    std::unique_ptr<pcre2_compile_context, CompileContextDeleter> cc(pcre2_compile_context_create(nullptr));
+    CompileContext cc = MakeCompileContext();
     if (!cc) return std::string("out of memory");
-    pcre2_set_newline(cc.get(), PCRE2_NEWLINE_ANYCRLF);
-    pcre2_set_max_pattern_length(cc.get(), regex_limits::kMaxPatternBytes);
     const std::string utf8 = script::GbkToUtf8(gbkPattern.view());
     int error = 0;
     PCRE2_SIZE errorAt = 0;
-    std::unique_ptr<pcre2_code, CodeDeleter> code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(utf8.data()),
-                                                                utf8.size(), options, &error, &errorAt, cc.get()));
+    const uint32_t options = PatternOptions(/*caseSensitive=*/false, /*multiline=*/true);
+    CompiledCode code = CompileUtf8(utf8, options, cc.get(), error, errorAt);
     if (!code) {
         PCRE2_UCHAR message[256];
         pcre2_get_error_message(error, message, sizeof message);
         return std::string(reinterpret_cast<const char*>(message)) + " at offset " + std::to_string(errorAt);
     }
-    uint32_t n = 0;
-    pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &n);
-    if (groups) *groups = static_cast<int>(n);
+    if (groups) *groups = static_cast<int>(CaptureCount(code.get()));
     return std::nullopt;
 }
 
